@@ -3,25 +3,44 @@
 #define VELMORA_VIRTUAL_CANLIB_BUS_STORAGE_H
 
 #include "bus_state.h"
+#include "process_state.h"
 
 namespace vcan {
 
-// The state, initialised on first use. Only touch it with the mutex held (see BusLock).
-BusState& busState();
+// The bus as one call sees it: the state shared with the other processes on the bus, and this
+// process's own.
+struct Bus {
+  BusState& shared;
+  ProcessState& local;
+};
 
-// Holds the bus mutex for its lifetime; every public call runs under one.
+// The bus, attached on first use. Only touch it with the mutex held (see BusLock).
+Bus theBus();
+
+// A fresh, empty bus in zeroed memory (the creator of a shared segment, or the private one).
+void initializeBusState(BusState& state);
+
+// Takes the bus mutex; when its previous holder died holding it, repairs the bus first
+// (recoverBus).
+void lockBus(Bus& bus);
+
+// Holds the bus mutex for its lifetime; every public call runs under one. Taking it after a
+// process died holding it first repairs the bus.
 class BusLock {
  public:
-  BusLock() : state_(busState()) { platformMutexLock(&state_.mutex); }
-  ~BusLock() { platformMutexUnlock(&state_.mutex); }
+  BusLock() : bus_(theBus()) { lockBus(bus_); }
+  ~BusLock() { platformMutexUnlock(&bus_.shared.mutex); }
   BusLock(const BusLock&) = delete;
   BusLock& operator=(const BusLock&) = delete;
 
-  BusState& operator*() const { return state_; }
-  BusState* operator->() const { return &state_; }
+  Bus& operator*() { return bus_; }
+  Bus* operator->() { return &bus_; }
+
+  // Waits at most `milliseconds` for `event`, with the lock let go meanwhile; may wake early.
+  void wait(PlatformEvent* event, uint32_t milliseconds);
 
  private:
-  BusState& state_;
+  Bus bus_;
 };
 
 }  // namespace vcan
