@@ -25,7 +25,7 @@ fi
 canlib_bench="$build_dir/bench/canlib_calls_bench"
 if [ ! -x "$canlib_bench" ]; then
   echo "bench/run.sh: $canlib_bench was not built (Google Benchmark missing?);" \
-    "install it with 'bash tools/install-deps.sh test' and run again" >&2
+    "install it with 'bash scripts/install-deps.sh test' and run again" >&2
   exit 2
 fi
 

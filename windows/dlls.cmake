@@ -46,15 +46,15 @@ target_sources(VelmoraJava PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/VelmoraJava-${velmora_windows_arch}.def)
 
 # ---- canlib32.dll (the virtual CANlib) ---------------------------------------------------------
-if(TARGET canlib)
+if(TARGET virtual_canlib)
   velmora_def_for_this_arch(${CMAKE_CURRENT_SOURCE_DIR}/virtual-canlib32.def virtual_canlib32_def)
-  target_sources(canlib PRIVATE ${virtual_canlib32_def})
-  target_link_options(canlib PRIVATE -Wl,--kill-at)
+  target_sources(virtual_canlib PRIVATE ${virtual_canlib32_def})
+  target_link_options(virtual_canlib PRIVATE -Wl,--kill-at)
 endif()
 
 # ---- The contract tests, built for Windows ---------------------------------------------------
 # The same case files as the Linux suite (native-tests/), with the Windows loader.
-if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES AND TARGET canlib)
+if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES AND TARGET virtual_canlib)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -71,7 +71,7 @@ if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES AND TARGET canlib)
   # The CANlib calls through our import library, as VelmoraJava.dll makes them; the vcan* control
   # functions through the one ld writes for canlib32.dll (--kill-at leaves no stdcall names in
   # that one). Both name canlib32.dll, so the test and the library share one simulated bus.
-  target_link_libraries(velmora_contract_tests PRIVATE canlib_api canlib32_import canlib
+  target_link_libraries(velmora_contract_tests PRIVATE canlib_api canlib32_import virtual_canlib
     GTest::gtest_main)
   add_dependencies(velmora_contract_tests VelmoraJava)
 endif()

@@ -7,7 +7,7 @@ include(ExternalProject)
 set(velmora_windows_system_dlls --system-dll KERNEL32.dll --system-dll msvcrt.dll)
 set(velmora_windows_check ${CMAKE_CURRENT_SOURCE_DIR}/check-dll-tables.sh)
 set(velmora_windows_expected ${CMAKE_CURRENT_SOURCE_DIR}/expected)
-set(velmora_windows_install_hint "install mingw-w64 and wine with: bash tools/install-deps.sh test")
+set(velmora_windows_install_hint "install mingw-w64 and wine with: bash scripts/install-deps.sh test")
 
 # The JDK's jni.h for the cross builds (their jni_md.h is ours); without it the toolchain file
 # looks for a JDK itself.
@@ -114,6 +114,6 @@ if(VELMORA_WINE_wine)
                     "the 32-bit contract suite here: windows-i686-contract-tests-wine will be "
                     "reported as skipped. The 32-bit DLLs are still built and their tables "
                     "checked. To set up qemu emulation, run as root: "
-                    "bash tools/install-deps.sh test")
+                    "bash scripts/install-deps.sh test")
   endif()
 endif()

@@ -44,7 +44,7 @@ if(NOT VELMORA_JNI_INCLUDE_DIRS)
   endif()
   if(NOT EXISTS "${velmora_host_jdk_include}/jni.h")
     message(FATAL_ERROR "No JDK found for jni.h: put a JDK's javac on PATH or set JAVA_HOME "
-                        "(bash tools/install-deps.sh build installs one)")
+                        "(bash scripts/install-deps.sh build installs one)")
   endif()
   set(VELMORA_JNI_INCLUDE_DIRS ${CMAKE_CURRENT_LIST_DIR}/jni ${velmora_host_jdk_include})
 endif()

@@ -28,18 +28,18 @@ for candidate in "${loaders[@]}"; do
 done
 if [ -z "$loader" ]; then
   echo "run-under-wine.sh: no wine loader for $arch (looked for ${loaders[*]})." >&2
-  echo "run-under-wine.sh: install it with 'bash tools/install-deps.sh test' (package $package)" >&2
+  echo "run-under-wine.sh: install it with 'bash scripts/install-deps.sh test' (package $package)" >&2
   exit 1
 fi
 
 # The wine32 loader is a 32-bit Linux program; some kernels (or sandboxes) cannot execute those,
-# and then only qemu emulation (tools/enable-i386-emulation.sh) lets it start.
+# and then only qemu emulation (scripts/enable-i386-emulation.sh) lets it start.
 if [ "$arch" = win32 ] && ! "$loader" --version >/dev/null 2>&1; then
   echo "run-under-wine.sh: SKIPPED: this machine cannot execute 32-bit Linux programs, natively or" >&2
   echo "run-under-wine.sh: under qemu, so wine cannot run 32-bit Windows programs here" >&2
   echo "run-under-wine.sh: ($loader --version fails). $program was built but NOT run." >&2
   echo "run-under-wine.sh: To run it, set up qemu emulation as root with" >&2
-  echo "run-under-wine.sh: 'bash tools/install-deps.sh test' (see docs/windows.md)." >&2
+  echo "run-under-wine.sh: 'bash scripts/install-deps.sh test' (see docs/windows.md)." >&2
   exit 77
 fi
 

@@ -18,7 +18,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     "cmake -S . -B $build_dir -DCMAKE_BUILD_TYPE=RelWithDebInfo first" >&2
   exit 2
 fi
-cmake --build "$build_dir" -j 2 --target velmora-soak VelmoraJava canlib >/dev/null
+cmake --build "$build_dir" -j 2 --target velmora-soak VelmoraJava virtual_canlib >/dev/null
 
 jar_of() { find "$build_dir" -name "$1" -print -quit; }
 soak_jar=$(jar_of velmora-soak.jar)

@@ -27,7 +27,7 @@ else()
   message(WARNING
     "JUnit 5 console launcher not found at ${VELMORA_JUNIT_CONSOLE_JAR}: the JUnit suites are not "
     "built and fail in ctest. Install Debian's junit5 (apt-get install junit5, or bash "
-    "tools/install-deps.sh test), or pass -DVELMORA_JUNIT_CONSOLE_JAR=<path>, then configure again.")
+    "scripts/install-deps.sh test), or pass -DVELMORA_JUNIT_CONSOLE_JAR=<path>, then configure again.")
 endif()
 
 set(VELMORA_JUNIT_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run_junit_checked.sh")

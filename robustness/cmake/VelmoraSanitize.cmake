@@ -1,4 +1,4 @@
-# VELMORA_SANITIZE=address,undefined (the tree tools/test-all.sh builds as <build>-asan) instruments
+# VELMORA_SANITIZE=address,undefined (the tree scripts/test-all.sh builds as <build>-asan) instruments
 # every C/C++ target of the tree; any finding aborts the process that hit it, so a test fails
 # instead of printing a warning nobody reads.
 #

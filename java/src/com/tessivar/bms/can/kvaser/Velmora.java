@@ -14,8 +14,10 @@ public class Velmora {
 
   /**
    * Opens {@code channel}, sets its bit rate (bit/s, or one of CANlib's negative predefined codes)
-   * and puts it on the bus; the handle goes into {@link #_handle}. Returns false when the channel
-   * could not be opened or configured.
+   * and puts it on the bus; the handle goes into {@link #_handle}. Returns true. Every failure
+   * throws an {@link Exception} whose message ends with CANlib's text, so a caller never sees
+   * false: when the channel cannot be opened or its bit rate is rejected, nothing stays open; when
+   * only going on the bus fails, the handle is already in {@link #_handle} and must be closed.
    */
   public native boolean _init(int channel, int bitrate) throws Exception;
 

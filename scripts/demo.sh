@@ -3,7 +3,7 @@
 # VelmoraJava library, the virtual CANlib and the velmora-can tool, and runs the tool's demo on the
 # virtual bus. Builds only what the demo needs, in its own tree, so it neither needs the test
 # packages nor changes the settings of the full test run's tree.
-# Usage: bash tools/demo.sh [build-dir]   (default: build-demo)
+# Usage: bash scripts/demo.sh [build-dir]   (default: build-demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +20,7 @@ step() {
 }
 
 step "installing the build packages" "see install-deps.sh's message above" \
-  bash tools/install-deps.sh build
+  bash scripts/install-deps.sh build
 echo "demo.sh: configuring $build_dir"
 # Errors only: the warnings are about test packages (JUnit, mingw-w64, wine) the demo does not need.
 step "configuring $build_dir" "see CMake's message above; delete $build_dir to start afresh" \

@@ -4,14 +4,17 @@
 set -euo pipefail
 
 what=${1:-build}
-build_packages=(build-essential cmake openjdk-17-jdk-headless)
-test_packages=(googletest libgtest-dev libbenchmark-dev junit5 clang libclang-rt-14-dev valgrind
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64)
-wine_packages=(wine wine32:i386 wine64)
+packages_dir="$(dirname "$0")/packages"
+
+# Each list names one component's packages, one per line ('#' starts a comment): build.txt for the
+# build, test-*.txt for what the full test run adds.
+read_packages() {
+  sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$@"
+}
 
 case "$what" in
-  build) wanted=("${build_packages[@]}") ;;
-  test) wanted=("${build_packages[@]}" "${test_packages[@]}" "${wine_packages[@]}") ;;
+  build) mapfile -t wanted < <(read_packages "$packages_dir/build.txt") ;;
+  test) mapfile -t wanted < <(read_packages "$packages_dir"/build.txt "$packages_dir"/test-*.txt) ;;
   *) echo "install-deps.sh: unknown set '$what'; use 'build' or 'test'" >&2; exit 2 ;;
 esac
 
@@ -51,7 +54,7 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-ar
   dpkg --add-architecture i386
 fi
 echo "install-deps.sh: installing ${missing[*]}"
-if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
+if ! { apt-get update -qq && apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}" >/dev/null; }; then
   echo "install-deps.sh: apt-get could not install: ${missing[*]}" >&2
   echo "install-deps.sh: check the network to Debian's mirrors and 'apt-get update', then run again" >&2
   exit 1

@@ -3,12 +3,12 @@
 # one ctest; then the same sources once more under AddressSanitizer and UndefinedBehaviorSanitizer
 # (<build-dir>-asan, JVM suites included), and a bounded libFuzzer run of the entry points
 # (<build-dir>-fuzz, clang).
-# Usage: bash tools/test-all.sh [build-dir]   (default: build)
+# Usage: bash scripts/test-all.sh [build-dir]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${1:-build}
-bash tools/install-deps.sh test
+bash scripts/install-deps.sh test
 
 # Explicit, so a tree configured otherwise before (e.g. without tests) cannot silently skip suites.
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=ON \

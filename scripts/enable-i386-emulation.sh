@@ -4,7 +4,7 @@
 # binfmt_misc. Does nothing where 32-bit programs run natively or the emulation is already set up.
 # qemu must be 8.1 or later: older versions search for free guest memory page by page, which makes
 # every wine process take about a minute to start; Debian 12 has a recent one in bookworm-backports.
-# Usage (as root, after wine32:i386 is installed): bash tools/enable-i386-emulation.sh
+# Usage (as root, after wine32:i386 is installed): bash scripts/enable-i386-emulation.sh
 set -euo pipefail
 
 wine32=/usr/lib/wine/wine
@@ -18,7 +18,7 @@ fail() {
   exit 1
 }
 
-[ -x "$wine32" ] || fail "$wine32 is missing; install wine32:i386 first (bash tools/install-deps.sh test)"
+[ -x "$wine32" ] || fail "$wine32 is missing; install wine32:i386 first (bash scripts/install-deps.sh test)"
 "$wine32" --version >/dev/null 2>&1 && exit 0
 [ "$(id -u)" -eq 0 ] || fail "32-bit programs cannot run here; run this script as root to set up qemu emulation"
 
