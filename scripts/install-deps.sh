@@ -50,6 +50,9 @@ if [ "$need_root" -eq 1 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# One installer at a time: apt's own locks fail at once instead of waiting.
+exec 9>/var/lock/velmora-install-deps.lock
+flock 9
 if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
