@@ -3,6 +3,7 @@
 #include "bus_storage.h"
 #include "call_log.h"
 #include "canlib.h"
+#include "canlib_common/bus_params.h"
 #include "fault_table.h"
 #include "simulated_bus.h"
 
@@ -13,10 +14,6 @@ namespace {
 constexpr int32_t kKnownOpenFlags = canOPEN_EXCLUSIVE | canOPEN_REQUIRE_EXTENDED |
                                     canOPEN_ACCEPT_VIRTUAL | canOPEN_OVERRIDE_EXCLUSIVE |
                                     canOPEN_ACCEPT_LARGE_DLC;
-
-// Explicit bit rates a CAN controller can run at.
-constexpr long kLowestBitRate = 5000;
-constexpr long kHighestBitRate = 1000000;
 
 int openChannel(Bus& bus, int channel, int flags) {
   if (!bus.local.initialized) return canERR_NOTINITIALIZED;
@@ -39,21 +36,12 @@ int openChannel(Bus& bus, int channel, int flags) {
   return openHandle(bus, channel, flags);
 }
 
-// The bit rate in bit/s for canSetBusParams' freq, or 0 when it is not one we can do.
-int32_t bitRateFor(long freq) {
-  static constexpr int32_t kPredefined[] = {1000000, 500000, 250000, 125000, 100000,
-                                            62500,   50000,  83333,  10000};
-  if (freq < 0) {
-    return freq >= -9 ? kPredefined[-freq - 1] : 0;
-  }
-  return freq >= kLowestBitRate && freq <= kHighestBitRate ? static_cast<int32_t>(freq) : 0;
-}
-
 canStatus setBusParams(Bus& bus, CanHandle hnd, long freq, unsigned int noSamp) {
   const HandleSlot* slot = findHandle(bus, hnd);
   if (slot == nullptr) return canERR_INVHANDLE;
-  const int32_t bit_rate = bitRateFor(freq);
-  if (bit_rate == 0 || (noSamp != 0 && noSamp != 1 && noSamp != 3)) return canERR_PARAM;
+  int32_t bit_rate;
+  const canStatus checked = canlib_common::checkBusParams(freq, noSamp, &bit_rate);
+  if (checked != canOK) return checked;
   setBitRate(bus, slotIndex(bus, slot), bit_rate);
   return canOK;
 }

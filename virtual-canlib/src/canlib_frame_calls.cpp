@@ -4,6 +4,7 @@
 #include "bus_storage.h"
 #include "call_log.h"
 #include "canlib.h"
+#include "canlib_common/write_arguments.h"
 #include "fault_table.h"
 #include "simulated_bus.h"
 
@@ -11,32 +12,19 @@ using namespace vcan;
 
 namespace {
 
-constexpr long kStandardIdLimit = 0x800;
-constexpr long kExtendedIdLimit = 0x20000000;
-constexpr unsigned int kMaxClassicDlc = 8;
-constexpr unsigned int kMaxLargeDlc = 15;  // the DLC field has four bits
-
-unsigned int dataBytes(unsigned int dlc) {
-  return dlc < kMaxClassicDlc ? dlc : kMaxClassicDlc;
-}
-
 // Checks a frame for canWrite and builds it as receivers will see it; canOK or canERR_PARAM.
 canStatus frameToWrite(const HandleSlot& slot, long id, const void* msg, unsigned int dlc,
                        unsigned int flag, VcanFrame* frame) {
-  const bool extended = (flag & canMSG_EXT) != 0;
-  const bool remote = (flag & canMSG_RTR) != 0;
-  if (extended && (flag & canMSG_STD)) return canERR_PARAM;
-  if (id < 0 || id >= (extended ? kExtendedIdLimit : kStandardIdLimit)) return canERR_PARAM;
-  const bool large_dlc = (slot.open_flags & canOPEN_ACCEPT_LARGE_DLC) != 0;
-  if (dlc > (large_dlc ? kMaxLargeDlc : kMaxClassicDlc)) return canERR_PARAM;
-  if (msg == nullptr && dlc > 0 && !remote) return canERR_PARAM;
+  canlib_common::FrameToWrite checked;
+  const canStatus status =
+      canlib_common::checkWriteArguments(id, msg, dlc, flag, slot.open_flags, &checked);
+  if (status != canOK) return status;
 
   memset(frame, 0, sizeof *frame);
-  frame->id = static_cast<int32_t>(id);
-  frame->flags = (extended ? canMSG_EXT : canMSG_STD) | (remote ? canMSG_RTR : 0);
-  frame->dlc = dlc;
-  // A remote request carries no data, whatever its DLC says.
-  if (!remote && dlc > 0) memcpy(frame->data, msg, dataBytes(dlc));
+  frame->id = static_cast<int32_t>(checked.id);
+  frame->flags = checked.flags;
+  frame->dlc = checked.dlc;
+  if (checked.data_bytes > 0) memcpy(frame->data, msg, checked.data_bytes);
   return canOK;
 }
 
@@ -82,7 +70,7 @@ canStatus readFrame(Bus& bus, CanHandle hnd, long* id, void* msg, unsigned int* 
   }
   // Only the frame's own data bytes are written; the rest of the caller's buffer stays as it was.
   if (msg != nullptr && !(frame->flags & canMSG_RTR)) {
-    memcpy(msg, frame->data, dataBytes(frame->dlc));
+    memcpy(msg, frame->data, canlib_common::dataBytes(frame->dlc));
   }
   if (id != nullptr) *id = frame->id;
   if (dlc != nullptr) *dlc = frame->dlc;
