@@ -37,8 +37,10 @@ fi
 
 echo "bench/run.sh: measuring (about a minute)..."
 status=0
-# Eight channels: four sender/reader pairs, each pair on a bus of its own.
-VIRTUAL_CANLIB_CHANNELS=8 java -Xms256m -Xmx256m \
+# Eight channels: four sender/reader pairs, each pair on a bus of its own. On the virtual CANlib,
+# chosen explicitly: libVelmoraJava has no RUNPATH.
+LD_LIBRARY_PATH="$build_dir/virtual-canlib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+  VIRTUAL_CANLIB_CHANNELS=8 java -Xms256m -Xmx256m \
   -Djava.library.path="$build_dir/native:$build_dir/bench" \
   -jar "$build_dir/bench/velmora_bench.jar" \
   --canlib-bench "$canlib_bench" --receive-queue-capacity "$capacity" || status=$?

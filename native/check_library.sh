@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what the built libVelmoraJava.so shows the outside world: exactly the four JNI entry
 # points exported (no JNI_OnLoad), CANlib as libcanlib.so.1 and libc as its only dependencies
-# (never the VM), no heap functions used, and no writable data of its own (it keeps no state).
+# (never the VM), no RUNPATH/RPATH (it takes the CANlib the system's loader finds), no heap
+# functions used, and no writable data of its own (it keeps no state).
 # Usage: check_library.sh path/to/libVelmoraJava.so
 set -euo pipefail
 
@@ -25,6 +26,9 @@ echo "$needed" | grep -qx 'libcanlib.so.1' || fail "does not record libcanlib.so
 unexpected=$(echo "$needed" | grep -vx -e 'libcanlib.so.1' -e 'libc.so.6' || true)
 [ -z "$unexpected" ] || fail "unexpected dependencies: $(echo $unexpected)"
 
+search_path=$(readelf -d "$library" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\1 \2/p')
+[ -z "$search_path" ] || fail "has a search path of its own, searched before the system's CANlib: $search_path"
+
 heap=$(nm -D --undefined-only "$library" | awk '{print $NF}' | sed 's/@.*//' |
   grep -x -E 'malloc|calloc|realloc|free|posix_memalign|aligned_alloc|strdup|_Zn[wa].*' || true)
 [ -z "$heap" ] || fail "uses heap functions: $(echo $heap)"
@@ -34,5 +38,5 @@ data=$(nm --defined-only "$library" | awk '$2 ~ /^[bBdD]$/ {print $3}' |
   grep -v -x -E '_DYNAMIC|_GLOBAL_OFFSET_TABLE_|__TMC_END__|__dso_handle|completed\.[0-9]+|__do_global_dtors_aux_fini_array_entry|__frame_dummy_init_array_entry|__bss_start|_edata|_end' || true)
 [ -z "$data" ] || fail "has writable data of its own (globals): $(echo $data)"
 
-[ "$failed" -eq 0 ] && echo "check_library.sh: $library: four JNI exports, depends on libcanlib.so.1 and libc only, no heap, no globals"
+[ "$failed" -eq 0 ] && echo "check_library.sh: $library: four JNI exports, depends on libcanlib.so.1 and libc only, no RUNPATH, no heap, no globals"
 exit "$failed"

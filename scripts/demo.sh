@@ -30,6 +30,6 @@ step "building the tool in $build_dir" "see the compiler's message above" \
   cmake --build "$build_dir" --target velmora_can_tool -j "$(nproc)"
 
 echo
-echo "demo.sh: running $build_dir/tool/velmora-can demo"
+echo "demo.sh: running $build_dir/tool/velmora-can --virtual demo"
 echo
-exec "$build_dir/tool/velmora-can" demo
+exec "$build_dir/tool/velmora-can" --virtual demo

@@ -32,7 +32,9 @@ fi
 
 # A fixed, pre-touched heap: the heap's own pages then count from the start, so what the samples
 # show growing is memory outside the heap.
+# On the virtual CANlib, chosen explicitly: libVelmoraJava has no RUNPATH.
 set -x
-java -XX:NativeMemoryTracking=summary -Xms64m -Xmx64m -XX:+AlwaysPreTouch \
+LD_LIBRARY_PATH="$build_dir/virtual-canlib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+  java -XX:NativeMemoryTracking=summary -Xms64m -Xmx64m -XX:+AlwaysPreTouch \
   -Djava.library.path="$(dirname "$library")" -cp "$soak_jar:$velmora_jar" \
   Soak "$sends" "$failures"

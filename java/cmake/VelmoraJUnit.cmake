@@ -64,8 +64,8 @@ function(velmora_add_junit_suite name)
   add_test(NAME ${name}
            COMMAND sh "${VELMORA_JUNIT_RUNNER}" "${Java_JAVA_EXECUTABLE}"
                    "${VELMORA_JUNIT_CONSOLE_JAR}" "${library_path}" "${class_path}" ${arg_JVM_ARGS})
-  # A sanitized tree preloads the sanitizer runtime into the JVM (robustness/cmake/).
-  if(VELMORA_JVM_TEST_ENVIRONMENT)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VELMORA_JVM_TEST_ENVIRONMENT}")
-  endif()
+  # The suites run on the virtual CANlib; a sanitized tree also preloads the sanitizer runtime into
+  # the JVM (robustness/cmake/).
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VELMORA_VIRTUAL_CANLIB_ENVIRONMENT}")
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${VELMORA_JVM_TEST_ENVIRONMENT})
 endfunction()

@@ -31,19 +31,26 @@ expect() {
 }
 
 # A quiet bus: dump ends at its time limit, prints nothing and closes.
-expect 0 "" "" -- dump --channel 1 --time 0.3
+expect 0 "" "" -- --virtual dump --channel 1 --time 0.3
 # The library's own messages, one line, status 1.
-expect 1 "" "velmora-can: Cannot open CAN channel 99: No error" -- dump --channel 99
+expect 1 "" "velmora-can: Cannot open CAN channel 99: No error" -- --virtual dump --channel 99
 expect 1 "" "velmora-can: canSetBusParams failed, stat=-1: Error in parameter" -- \
-  dump --bitrate 2000000
+  --virtual dump --bitrate 2000000
 # Alone on the bus nobody acknowledges the frame, so it never leaves.
 expect 1 "" "velmora-can: channel 0, frame 123#0102: Cannot write sync: Timeout occurred; is another node on the bus to acknowledge it?" -- \
-  send 123#0102
+  --virtual send 123#0102
 # A user mistake: one line, status 2, the library not even loaded.
 expect 2 "" "velmora-can: bad frame '12#01': the identifier takes 3 hex digits (standard) or 8 (extended), e.g. 123 or 18FF50E5" -- \
-  send 12#01
-# A CANlib folder without CANlib is refused rather than silently replaced by the virtual one.
-VELMORA_CANLIB_DIR=/nonexistent expect 1 "" "velmora-can: no libcanlib.so.1 in /nonexistent; install CANlib there or set VELMORA_CANLIB_DIR to its folder" -- \
-  dump
+  --virtual send 12#01
+# The launcher's own mistakes and missing pieces: one line each, never a shell error or status 127.
+VELMORA_JAVA=/nonexistent/java expect 1 "" "velmora-can: cannot run VELMORA_JAVA=/nonexistent/java: no such program; set it to a java of Java 17 or later, or unset it" -- \
+  --virtual dump
+# Without --virtual the tool takes the system's CANlib; where the loader finds none, it says so.
+if /sbin/ldconfig -p | grep '^[[:space:]]*libcanlib\.so\.1 ' >/dev/null; then
+  echo "skipped: the no-CANlib message (this machine has a libcanlib.so.1 installed)"
+else
+  LD_LIBRARY_PATH= expect 1 "" "velmora-can: no libcanlib.so.1 found: install Kvaser's CANlib (linuxcan) or add its folder to LD_LIBRARY_PATH; or run on one of ours with --virtual" -- \
+    dump
+fi
 
 exit "$failed"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs `velmora-can demo` through its launcher under -Xcheck:jni and compares its whole transcript
+# Runs `velmora-can --virtual demo` through its launcher under -Xcheck:jni and compares its whole transcript
 # with the expected one: frames crossing, the failure messages, the closing line.
 # Usage: check_demo.sh LAUNCHER EXPECTED_TRANSCRIPT
 set -u
@@ -10,7 +10,7 @@ actual=$(mktemp "${TMPDIR:-/tmp}/demo-stdout.XXXXXX") || exit 2
 errors=$(mktemp "${TMPDIR:-/tmp}/demo-stderr.XXXXXX") || exit 2
 trap 'rm -f "$actual" "$errors"' EXIT
 
-VELMORA_JAVA_OPTS=-Xcheck:jni "$launcher" demo >"$actual" 2>"$errors"
+VELMORA_JAVA_OPTS=-Xcheck:jni "$launcher" --virtual demo >"$actual" 2>"$errors"
 status=$?
 
 failed=0

@@ -23,18 +23,18 @@ fail() {
   exit 1
 }
 
-VELMORA_JAVA_OPTS=-Xcheck:jni "$launcher" dump --channel 1 --time 120 >"$dump_out" 2>"$dump_err" &
+VELMORA_JAVA_OPTS=-Xcheck:jni "$launcher" --virtual dump --channel 1 --time 120 >"$dump_out" 2>"$dump_err" &
 dump_pid=$!
 
 # A frame leaves only when another node acknowledges it, so send fails until dump is on the bus.
 # The probe frames (7FF, no data) are left out of the comparison below.
 deadline=$((SECONDS + 60))
-until "$launcher" send --channel 0 7FF# 2>/dev/null; do
+until "$launcher" --virtual send --channel 0 7FF# 2>/dev/null; do
   kill -0 "$dump_pid" 2>/dev/null || fail "dump ended before it came on the bus"
   [ "$SECONDS" -lt "$deadline" ] || fail "send was never acknowledged: dump not on the bus after 60 s"
   sleep 0.2
 done
-"$launcher" send --channel 0 123#0102 18FF50E5#11.22.33.44 || fail "send failed with dump on the bus"
+"$launcher" --virtual send --channel 0 123#0102 18FF50E5#11.22.33.44 || fail "send failed with dump on the bus"
 
 until grep -q 18FF50E5 "$dump_out"; do
   [ "$SECONDS" -lt "$deadline" ] || fail "dump did not print the frames within 60 s"

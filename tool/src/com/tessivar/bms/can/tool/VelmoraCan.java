@@ -37,6 +37,14 @@ public final class VelmoraCan {
     try {
       System.loadLibrary("VelmoraJava");
     } catch (UnsatisfiedLinkError e) {
+      // The launcher says which CANlib it asked for and how to ask for one of ours instead.
+      String reason = String.valueOf(e.getMessage());
+      if (reason.contains("libcanlib.so.1") && "system".equals(System.getProperty("velmora.canlib"))) {
+        err.println(CommandLine.PROGRAM + ": no libcanlib.so.1 found: install Kvaser's CANlib"
+            + " (linuxcan) or add its folder to LD_LIBRARY_PATH; or run on one of ours with "
+            + System.getProperty("velmora.canlib.options", "--virtual"));
+        return EXIT_CAN_FAILURE;
+      }
       err.println(CommandLine.PROGRAM + ": cannot load the VelmoraJava library (" + e.getMessage()
           + "); run the tool through its launcher, or point -Djava.library.path at the folder"
           + " that holds it");
