@@ -87,9 +87,12 @@ T relaxed(const T& value) {
 // The slot of an open handle of this process, found without the bus lock, or nullptr when that
 // cannot be told cheaply (no such handle, or a fault armed or calls being recorded, which need
 // the locked path). Only for answers that a racing open or close cannot make wrong: the caller
-// may only conclude "queue seen empty", which was true at the moment it was seen.
+// may only conclude "queue seen empty", which was true at the moment it was seen. Not while a
+// delivery is committed: one left by a process that died half-way is finished only under the
+// lock, and until then this queue may be empty while another receiver already has the frame.
 const HandleSlot* slotSeenUnlocked(Bus& bus, CanHandle hnd) {
   if (hnd < 0 || hnd >= VCAN_MAX_HANDLES) return nullptr;
+  if (__atomic_load_n(&bus.shared.delivery.committed, __ATOMIC_ACQUIRE) != 0) return nullptr;
   if (relaxed(bus.local.fault_count) != 0 || relaxed(bus.local.recording) != 0) return nullptr;
   const LocalHandle& local = bus.local.handles[hnd];
   if (!relaxed(local.in_use)) return nullptr;

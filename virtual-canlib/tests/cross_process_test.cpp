@@ -152,8 +152,10 @@ TEST_F(CrossProcess, AFrameIsNeverHalfDelivered) {
     sender.send("go");
     ASSERT_TRUE(killedBySigkill(sender.wait())) << sender.transcript();
 
-    EXPECT_EQ(c.copies, readAll(first).size());
+    // The receiver served last first: its queue alone may look empty while the delivery is
+    // unfinished.
     EXPECT_EQ(c.copies, readAll(second).size());
+    EXPECT_EQ(c.copies, readAll(first).size());
     // The bus is whole: the dead sender is off it, and a newcomer reaches the receivers.
     EXPECT_EQ(canOK, sendStandard(first, 0x78, {1}));
     EXPECT_EQ(canERR_TIMEOUT, canWriteSync(first, 20)) << "no node on another channel is left";
