@@ -8,18 +8,22 @@
 //   many CHANNEL MY_ID PEERS COUNT         after "go": sends COUNT numbered frames with MY_ID and
 //                                          reads COUNT from each of the ids 0..PEERS-1 but its own
 //   crash POINT CHANNEL ID                 after "go": dies at POINT of delivering one frame
-//   hold-lock                              takes the bus lock and keeps it
+//   hold-lock [CHANNEL]                    takes the bus lock and keeps it (with a handle on
+//                                          CHANNEL on the bus, when given)
 //   hold-handle CHANNEL                    prints canRead's status on every "check"
 //   open CHANNEL                           prints canOpenChannel's result
-#include <poll.h>
+//   interactive CHANNEL                    on the bus on CHANNEL, then, a line each: "write ID"
+//                                          (prints "status N"), "sync MS" (canWriteSync: "status
+//                                          N"), "read" ("frame ID NUMBER" or "status N"), "quit"
+// It builds for Linux and for Windows, so that programs of either bitness can meet on one bus.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "canlib.h"
@@ -31,9 +35,13 @@ namespace {
 constexpr int kTimeoutMs = 20000;
 
 long long nowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void sleepUs(int microseconds) {
+  std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
 }
 
 void say(const char* word) {
@@ -106,7 +114,7 @@ void sendAndReceive(CanHandle handle, long my_id, const std::vector<long>& expec
     for (long id : expected_ids) complete = complete && next_by_id[id] == count;
     if (complete) return;
     if (nowMs() > deadline) fail("timed out");
-    if (sent == count) usleep(200);
+    if (sent == count) sleepUs(200);
   }
 }
 
@@ -136,7 +144,7 @@ int main(int argc, char** argv) {
       if (status == canOK) ++sequence;
       if (status != canOK && status != canERR_TXBUFOFL)
         fail("canWrite gave " + std::to_string(status));
-      usleep(200);  // paced, so that a reader never overruns
+      sleepUs(200);  // paced, so that a reader never overruns
     }
     if (canWriteSync(handle, kTimeoutMs) != canOK) fail("frames not acknowledged");
     canClose(handle);
@@ -167,11 +175,12 @@ int main(int argc, char** argv) {
     sendNumbered(handle, number(4), 0);
     fail("survived the delivery");
   }
-  if (command == "hold-lock" && argc == 2) {
+  if (command == "hold-lock" && (argc == 2 || argc == 3)) {
     canInitializeLibrary();
+    if (argc == 3) openOnBus(static_cast<int>(number(2)));
     vcanLockBus();
     say("locked");
-    for (;;) pause();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
   if (command == "hold-handle" && argc == 3) {
     const CanHandle handle = openOnBus(static_cast<int>(number(2)));
@@ -184,6 +193,33 @@ int main(int argc, char** argv) {
       printf("status %d\n", static_cast<int>(canRead(handle, &id, data, &dlc, &flags, &time)));
       fflush(stdout);
     }
+    return 0;
+  }
+  if (command == "interactive" && argc == 3) {
+    const CanHandle handle = openOnBus(static_cast<int>(number(2)));
+    say("ready");
+    for (std::string line = nextLine(); line != "quit" && !line.empty(); line = nextLine()) {
+      const std::string verb = line.substr(0, line.find(' '));
+      const long argument = strtol(line.c_str() + verb.size(), nullptr, 0);
+      canStatus status = canERR_PARAM;
+      if (verb == "write") status = sendNumbered(handle, argument, 0);
+      if (verb == "sync") status = canWriteSync(handle, static_cast<unsigned long>(argument));
+      if (verb == "read") {
+        long id;
+        unsigned char data[8];
+        unsigned int dlc, flags;
+        unsigned long time;
+        status = canRead(handle, &id, data, &dlc, &flags, &time);
+        if (status == canOK) {
+          printf("frame %ld %u\n", id, static_cast<unsigned>(frameNumber(data)));
+          fflush(stdout);
+          continue;
+        }
+      }
+      printf("status %d\n", static_cast<int>(status));
+      fflush(stdout);
+    }
+    canClose(handle);
     return 0;
   }
   if (command == "open" && argc == 3) {

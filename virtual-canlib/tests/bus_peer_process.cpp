@@ -21,7 +21,13 @@ long long nowMs() {
 }  // namespace
 
 BusPeerProcess::BusPeerProcess(const std::vector<std::string>& arguments,
-                               const std::vector<std::string>& environment) {
+                               const std::vector<std::string>& environment,
+                               const std::vector<std::string>& launcher) {
+  std::vector<std::string> argument_strings(launcher);
+#ifdef VCAN_BUS_PEER_PATH
+  if (argument_strings.empty()) argument_strings.push_back(VCAN_BUS_PEER_PATH);
+#endif
+  if (argument_strings.empty()) return;  // nothing to start: every awaitLine gives ""
   int input[2], output[2];
   if (pipe(input) != 0 || pipe(output) != 0) return;
   posix_spawn_file_actions_t actions;
@@ -33,7 +39,6 @@ BusPeerProcess::BusPeerProcess(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_addclose(&actions, fd);
   }
 
-  std::vector<std::string> argument_strings{VCAN_BUS_PEER_PATH};
   argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argument_strings) argv.push_back(&argument[0]);
@@ -45,7 +50,8 @@ BusPeerProcess::BusPeerProcess(const std::vector<std::string>& arguments,
   for (char** variable = environ; *variable != nullptr; ++variable) envp.push_back(*variable);
   envp.push_back(nullptr);
 
-  if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  // posix_spawnp: a launcher may be a name found on PATH.
+  if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   close(output[1]);
@@ -66,7 +72,9 @@ std::string BusPeerProcess::awaitLine(const std::string& prefix, int timeout_ms)
   const long long deadline = nowMs() + timeout_ms;
   for (;;) {
     for (size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
-      const std::string line = pending_.substr(0, end);
+      // A Windows peer's text-mode stdout ends its lines with "\r\n".
+      const size_t length = end > 0 && pending_[end - 1] == '\r' ? end - 1 : end;
+      const std::string line = pending_.substr(0, length);
       pending_.erase(0, end + 1);
       if (line.compare(0, prefix.size(), prefix) == 0) return line;
     }

@@ -13,8 +13,11 @@
 class BusPeerProcess {
  public:
   // Runs bus_peer with `arguments`, with `environment` ("NAME=value") added to this process's.
+  // `launcher` is the command that starts it, bus_peer itself when empty (VCAN_BUS_PEER_PATH);
+  // another build of it, or a wrapper such as wine, must exec the peer in its own process.
   explicit BusPeerProcess(const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& environment = {});
+                          const std::vector<std::string>& environment = {},
+                          const std::vector<std::string>& launcher = {});
   ~BusPeerProcess();
   BusPeerProcess(const BusPeerProcess&) = delete;
   BusPeerProcess& operator=(const BusPeerProcess&) = delete;
