@@ -13,12 +13,12 @@
 #include <unistd.h>
 
 #include "bus_storage.h"
+#include "platform.h"
 
 namespace vcan {
 
 namespace {
 
-constexpr uint32_t kPointerBits = sizeof(void*) * 8;
 constexpr size_t kMaxNameLength = 200;
 // How long a process waits for another one that is still setting the segment up; that takes
 // microseconds, unless the creator was stopped in the middle.
@@ -97,7 +97,6 @@ BusState* createState(const BusName& name, int fd) {
   initializeBusState(*state);
   state->header.magic = kSegmentMagic;
   state->header.format_version = kSegmentFormatVersion;
-  state->header.pointer_bits = kPointerBits;
   state->header.size = sizeof(BusState);
   __atomic_store_n(&state->header.ready, 1u, __ATOMIC_RELEASE);
   return state;
@@ -145,16 +144,14 @@ Joined joinState(const BusName& name, int fd, BusState** state) {
                  VCAN_BUS_ENV);
           return Joined::kRefused;
         }
-        if (header.format_version != kSegmentFormatVersion || header.pointer_bits != kPointerBits ||
-            header.size != sizeof(BusState) ||
+        if (header.format_version != kSegmentFormatVersion || header.size != sizeof(BusState) ||
             static_cast<uint64_t>(status.st_size) != sizeof(BusState)) {
           report(bus,
-                 "made by an incompatible virtual CANlib (format %u, %u-bit, %llu bytes; this one "
-                 "needs format %u, %u-bit, %zu bytes); remove /dev/shm%s once no program uses it, "
-                 "or pick another %s",
-                 header.format_version, header.pointer_bits,
-                 static_cast<unsigned long long>(header.size), kSegmentFormatVersion, kPointerBits,
-                 sizeof(BusState), name.shm, VCAN_BUS_ENV);
+                 "made by an incompatible virtual CANlib (format %u, %llu bytes; this one needs "
+                 "format %u, %zu bytes); remove /dev/shm%s once no program uses it, or pick "
+                 "another %s",
+                 header.format_version, static_cast<unsigned long long>(header.size),
+                 kSegmentFormatVersion, sizeof(BusState), name.shm, VCAN_BUS_ENV);
           return Joined::kRefused;
         }
         *state = mapState(fd);

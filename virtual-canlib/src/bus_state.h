@@ -1,6 +1,8 @@
 // The state of the simulated bus that every process on the bus shares: one fixed-size record
-// without pointers (only indices), mapped from shared memory on Linux. Every field is guarded by
-// `mutex`. A process may die at any instruction while it holds the mutex, so each change of the
+// without pointers (only indices), mapped from shared memory on Linux. One format on every
+// architecture: fixed-width fields only, every 64-bit field aligned to 8 explicitly (i386 would
+// align it to 4), padding spelled out; bus_layout.cpp pins the offsets. Every field is guarded by
+// `lock`. A process may die at any instruction while it holds the lock, so each change of the
 // state is either a single store or recorded so that the next holder can finish or drop it (see
 // `Delivery` and recoverBus()).
 #ifndef VELMORA_VIRTUAL_CANLIB_BUS_STATE_H
@@ -8,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "platform.h"
+#include "bus_lock.h"
 #include "virtual_canlib_control.h"
 
 namespace vcan {
@@ -56,9 +58,9 @@ struct FrameRing {
 // One handle returned by canOpenChannel, in some process; a slot is free when !in_use.
 struct HandleSlot {
   int32_t in_use;
-  int32_t owner_pid;     // the process whose handle this is
-  uint64_t owner_token;  // tells that process from a later one with the same pid
-  uint32_t generation;   // changes whenever the slot is opened or closed
+  int32_t owner_pid;                // the process whose handle this is
+  alignas(8) uint64_t owner_token;  // tells that process from a later one with the same pid
+  uint32_t generation;              // changes whenever the slot is opened or closed
   int32_t channel;
   int32_t open_flags;
   int32_t bit_rate;  // bit/s
@@ -67,7 +69,8 @@ struct HandleSlot {
   // Owner threads inside canWriteSync on this slot; only says whether a wake-up is needed. A
   // waiter that died leaves it too high, which costs a needless wake-up, never a missed one.
   int32_t sync_waiters;
-  PlatformEvent transmit_progress;  // woken when the transmit queue drains or the slot closes
+  uint32_t padding;
+  BusEvent transmit_progress;  // woken when the transmit queue drains or the slot closes
   FrameRing<VCAN_TRANSMIT_QUEUE_CAPACITY> transmit;  // written, not yet acknowledged
   FrameRing<VCAN_RECEIVE_QUEUE_CAPACITY> receive;
 };
@@ -95,22 +98,22 @@ struct Delivery {
 struct SegmentHeader {
   uint32_t magic;
   uint32_t format_version;
-  uint32_t pointer_bits;  // a 32-bit and a 64-bit process lay out the lock differently
-  uint32_t ready;         // set last by the creator, once everything else is in place
-  uint64_t size;          // bytes of the whole state
+  uint32_t unused;           // the pointer width in format 1, whose layout depended on it
+  uint32_t ready;            // set last by the creator, once everything else is in place
+  alignas(8) uint64_t size;  // bytes of the whole state
   int32_t creator_pid;
   int32_t reserved;
 };
 
 constexpr uint32_t kSegmentMagic = 0x56434E42u;  // "VCNB"
 // Change it with any change of BusState's layout or meaning.
-constexpr uint32_t kSegmentFormatVersion = 1;
+constexpr uint32_t kSegmentFormatVersion = 2;
 
 struct BusState {
   SegmentHeader header;  // first, always
-  PlatformMutex mutex;
-  uint64_t epoch_ms;       // zero of the time stamps
-  uint32_t last_sweep_ms;  // bus time when dead processes' handles were last looked for
+  BusLockWord lock;
+  alignas(8) uint64_t epoch_ms;  // zero of the time stamps
+  uint32_t last_sweep_ms;        // bus time when dead processes' handles were last looked for
   int32_t on_bus_count;
   int32_t on_bus[VCAN_MAX_HANDLES];  // slots on the bus, in no order; rebuilt after a death
   Delivery delivery;

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "platform.h"
 #include "simulated_bus.h"
 #if !defined(_WIN32)
 #include "bus_segment.h"
@@ -29,6 +30,7 @@ void takeNewIdentity() {
 // A child made by fork() shares the bus but is another process: none of the parent's handles
 // are its own.
 void forgetHandlesInChild() {
+  busLockForkedChild();
   takeNewIdentity();
   memset(process.handles, 0, sizeof process.handles);
   process.crash_point = VCAN_CRASH_NONE;
@@ -52,7 +54,6 @@ void initializeBus() {
 }  // namespace
 
 void initializeBusState(BusState& state) {
-  platformMutexInit(&state.mutex);
   state.epoch_ms = platformMonotonicMs();
   state.delivery.sender = -1;
 }
@@ -62,21 +63,16 @@ Bus theBus() {
   return Bus{*bus, process};
 }
 
-namespace {
-
-void recover(Bus& bus) {
-  recoverBus(bus);
-  platformMutexMarkConsistent(&bus.shared.mutex);
-}
-
-}  // namespace
-
 void lockBus(Bus& bus) {
-  if (platformMutexLock(&bus.shared.mutex)) recover(bus);
+  if (busLockAcquire(&bus.shared.lock)) recoverBus(bus);
 }
 
-void BusLock::wait(PlatformEvent* event, uint32_t milliseconds) {
-  if (platformEventWait(event, &bus_.shared.mutex, milliseconds)) recover(bus_);
+void unlockBus(Bus& bus) {
+  busLockRelease(&bus.shared.lock);
+}
+
+void BusLock::wait(BusEvent* event, uint32_t milliseconds) {
+  if (busEventWait(event, &bus_.shared.lock, milliseconds)) recoverBus(bus_);
 }
 
 }  // namespace vcan

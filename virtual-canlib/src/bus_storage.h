@@ -14,23 +14,24 @@ struct Bus {
   ProcessState& local;
 };
 
-// The bus, attached on first use. Only touch it with the mutex held (see BusLock); the one
+// The bus, attached on first use. Only touch it with the lock held (see BusLock); the one
 // exception is canlib_frame_calls.cpp's atomic look at an empty queue, which changes nothing.
 Bus theBus();
 
 // A fresh, empty bus in zeroed memory (the creator of a shared segment, or the private one).
 void initializeBusState(BusState& state);
 
-// Takes the bus mutex; when its previous holder died holding it, repairs the bus first
+// Takes the bus lock; when its previous holder died holding it, repairs the bus first
 // (recoverBus).
 void lockBus(Bus& bus);
+void unlockBus(Bus& bus);
 
-// Holds the bus mutex for its lifetime; every public call runs under one. Taking it after a
+// Holds the bus lock for its lifetime; every public call runs under one. Taking it after a
 // process died holding it first repairs the bus.
 class BusLock {
  public:
   BusLock() : bus_(theBus()) { lockBus(bus_); }
-  ~BusLock() { platformMutexUnlock(&bus_.shared.mutex); }
+  ~BusLock() { unlockBus(bus_); }
   BusLock(const BusLock&) = delete;
   BusLock& operator=(const BusLock&) = delete;
 
@@ -38,7 +39,7 @@ class BusLock {
   Bus* operator->() { return &bus_; }
 
   // Waits at most `milliseconds` for `event`, with the lock let go meanwhile; may wake early.
-  void wait(PlatformEvent* event, uint32_t milliseconds);
+  void wait(BusEvent* event, uint32_t milliseconds);
 
  private:
   Bus bus_;

@@ -6,6 +6,7 @@
 #include "canlib.h"
 #include "canlib_common/write_arguments.h"
 #include "fault_table.h"
+#include "platform.h"
 #include "simulated_bus.h"
 
 using namespace vcan;

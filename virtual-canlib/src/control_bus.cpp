@@ -54,7 +54,8 @@ int vcanLockBus(void) {
 }
 
 int vcanUnlockBus(void) {
-  platformMutexUnlock(&theBus().shared.mutex);
+  Bus bus = theBus();
+  unlockBus(bus);
   return canOK;
 }
 

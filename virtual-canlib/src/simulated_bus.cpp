@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "platform.h"
+
 namespace vcan {
 
 namespace {
@@ -22,7 +24,7 @@ bool acknowledged(const BusState& bus, int sender) {
 }
 
 void wakeSyncWaiters(HandleSlot& slot) {
-  if (slot.sync_waiters != 0) platformEventWakeAll(&slot.transmit_progress);
+  if (slot.sync_waiters != 0) busEventWakeAll(&slot.transmit_progress);
 }
 
 // Makes a prepared delivery visible; storing the same positions twice changes nothing, so the

@@ -225,13 +225,13 @@ TEST_F(CrossProcess, AForkedChildHasNoneOfItsParentsHandles) {
 // A segment made by something else, or half made by a process that died, under another name.
 TEST(CrossProcessSegment, AnIncompatibleSegmentIsRefusedAndAHalfMadeOneReplaced) {
   struct Header {  // the fixed first bytes of every bus segment
-    uint32_t magic, format_version, pointer_bits, ready;
+    uint32_t magic, format_version, unused, ready;
     uint64_t size;
     int32_t creator_pid, reserved;
   };
   struct Case {
     const char* what;
-    uint32_t magic_delta, version_delta, bits;
+    uint32_t magic_delta, version_delta;
     int64_t size_delta;
     uint32_t ready;
     const char* expected;
@@ -255,11 +255,10 @@ TEST(CrossProcessSegment, AnIncompatibleSegmentIsRefusedAndAHalfMadeOneReplaced)
   shm_unlink(reference_path.c_str());
 
   const Case cases[] = {
-      {"other format version", 0, 1, good.pointer_bits, 0, 1, "status -12"},
-      {"other pointer width", 0, 0, good.pointer_bits == 64 ? 32u : 64u, 0, 1, "status -12"},
-      {"other size", 0, 0, good.pointer_bits, 4096, 1, "status -12"},
-      {"not a bus", 1, 0, good.pointer_bits, 0, 1, "status -12"},
-      {"creator died before finishing", 0, 0, good.pointer_bits, 0, 0, "status 0"},
+      {"other format version", 0, 1, 0, 1, "status -12"},
+      {"other size", 0, 0, 4096, 1, "status -12"},
+      {"not a bus", 1, 0, 0, 1, "status -12"},
+      {"creator died before finishing", 0, 0, 0, 0, "status 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,7 +270,6 @@ TEST(CrossProcessSegment, AnIncompatibleSegmentIsRefusedAndAHalfMadeOneReplaced)
     Header header = good;
     header.magic += c.magic_delta;
     header.format_version += c.version_delta;
-    header.pointer_bits = c.bits;
     header.size = static_cast<uint64_t>(static_cast<int64_t>(good.size) + c.size_delta);
     header.ready = c.ready;
     header.creator_pid = dead;
