@@ -75,3 +75,12 @@ if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES AND TARGET virtual_canl
     GTest::gtest_main)
   add_dependencies(velmora_contract_tests VelmoraJava)
 endif()
+
+# ---- The bus peer, built for Windows -----------------------------------------------------------
+# The program the cross-process tests start on the bus (virtual-canlib/tests/bus_peer.cpp): one
+# build per architecture, so that 32-bit and 64-bit programs meet on one bus under wine.
+if(VELMORA_BUILD_TESTS AND TARGET virtual_canlib)
+  add_executable(vcan_bus_peer ${PROJECT_SOURCE_DIR}/virtual-canlib/tests/bus_peer.cpp)
+  # The CANlib calls through our import library, the vcan* ones through canlib32.dll's own.
+  target_link_libraries(vcan_bus_peer PRIVATE canlib_api canlib32_import virtual_canlib)
+endif()

@@ -60,11 +60,12 @@ foreach(arch i686 x86_64)
             --exports ${velmora_windows_expected}/VelmoraJava-${arch}.exports
             --imports canlib32.dll ${velmora_windows_expected}/canlib32.functions
             ${velmora_windows_system_dlls})
+  # The virtual one also needs ADVAPI32.dll, for the security of the bus it shares.
   add_test(NAME windows-${arch}-canlib32-tables
     COMMAND ${velmora_windows_check} ${objdump} ${bin}/canlib32.dll
             --exports ${velmora_windows_expected}/canlib32.functions
             --exports ${velmora_windows_expected}/virtual-canlib-control.functions
-            ${velmora_windows_system_dlls})
+            ${velmora_windows_system_dlls} --system-dll ADVAPI32.dll)
 
   # The fake-JNI contract cases of native-tests/, built for Windows, against the virtual
   # canlib32.dll. The wine prefix lives in the build tree.
@@ -116,4 +117,18 @@ if(VELMORA_WINE_wine)
                     "checked. To set up qemu emulation, run as root: "
                     "bash scripts/install-deps.sh test")
   endif()
+endif()
+
+# One bus for every Windows program: bus_peer.exe of both architectures in one 64-bit wine prefix,
+# driven by virtual-canlib/tests/mixed_bitness_test.cpp.
+if(TARGET vcan_mixed_bitness_tests AND TARGET windows-i686 AND TARGET windows-x86_64)
+  set(wine_bus_prefix ${CMAKE_CURRENT_BINARY_DIR}/wine-bus)
+  add_test(NAME windows-shared-bus-wine
+    COMMAND vcan_mixed_bitness_tests --gtest_color=no
+      --peer32=${CMAKE_CURRENT_SOURCE_DIR}/run-under-wine.sh --peer32=win32-in-win64
+      --peer32=${wine_bus_prefix} --peer32=${CMAKE_CURRENT_BINARY_DIR}/i686/bin/vcan_bus_peer.exe
+      --peer64=${CMAKE_CURRENT_SOURCE_DIR}/run-under-wine.sh --peer64=win64
+      --peer64=${wine_bus_prefix} --peer64=${CMAKE_CURRENT_BINARY_DIR}/x86_64/bin/vcan_bus_peer.exe)
+  set_tests_properties(windows-shared-bus-wine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
+                       LABELS "windows;virtual_canlib")
 endif()

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Runs a Windows test program under wine, headless, in a wine prefix of its own (created on the
 # first run, kept for the next).
-# Usage: run-under-wine.sh win32|win64 PREFIX PROGRAM [ARGS...]
+# Usage: run-under-wine.sh win32|win64|win32-in-win64 PREFIX PROGRAM [ARGS...]
+# win32-in-win64 runs a 32-bit program in a 64-bit prefix, where it meets 64-bit programs.
 # Exit: the program's exit code; 1 when wine is missing; 77 (reported by CTest as skipped) when
 # this machine cannot run 32-bit programs at all, which no package can fix.
 set -euo pipefail
 
-[ $# -ge 3 ] || { echo "usage: run-under-wine.sh win32|win64 PREFIX PROGRAM [ARGS...]" >&2; exit 2; }
+[ $# -ge 3 ] || { echo "usage: run-under-wine.sh win32|win64|win32-in-win64 PREFIX PROGRAM [ARGS...]" >&2; exit 2; }
 arch=$1
+prefix_arch=$arch
+if [ "$arch" = win32-in-win64 ]; then
+  arch=win32
+  prefix_arch=win64
+fi
 prefix=$(realpath -m "$2")  # wine wants it absolute, and the program runs from its own folder
 program=$(realpath -m "$3")
 shift 3
@@ -17,7 +23,7 @@ shift 3
 case "$arch" in
   win32) loaders=(/usr/lib/wine/wine /usr/lib/i386-linux-gnu/wine/wine) package="wine32:i386" ;;
   win64) loaders=(/usr/lib/wine/wine64 /usr/lib/x86_64-linux-gnu/wine/wine64) package="wine64" ;;
-  *) echo "run-under-wine.sh: unknown architecture '$arch'; use win32 or win64" >&2; exit 2 ;;
+  *) echo "run-under-wine.sh: unknown architecture '$arch'; use win32, win64 or win32-in-win64" >&2; exit 2 ;;
 esac
 loader=
 for candidate in "${loaders[@]}"; do
@@ -43,7 +49,7 @@ if [ "$arch" = win32 ] && ! "$loader" --version >/dev/null 2>&1; then
   exit 77
 fi
 
-export WINEPREFIX=$prefix WINEARCH=$arch WINELOADER=$loader
+export WINEPREFIX=$prefix WINEARCH=$prefix_arch WINELOADER=$loader
 export WINEDEBUG=-all
 # No Mono or Gecko installer dialogs when the prefix is made; no display needed.
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -11,7 +11,8 @@
 // Linux (bus_lock_linux.cpp): a futex word holding the holder's thread id; a waiter that finds
 // the word unchanged for a while asks whether that thread still lives, as the bus asks about the
 // owners of handles, and takes the lock over when it does not. No robust list, so it works the same
-// under qemu-user. Windows: bus_lock_windows.cpp.
+// under qemu-user. Windows (bus_lock_windows.cpp): a named mutex, whose WAIT_ABANDONED tells the
+// holder's death.
 #ifndef VELMORA_VIRTUAL_CANLIB_BUS_LOCK_H
 #define VELMORA_VIRTUAL_CANLIB_BUS_LOCK_H
 
@@ -25,7 +26,7 @@ struct alignas(8) BusLockWord {
 };
 
 struct alignas(8) BusEvent {
-  uint32_t sequence;  // Linux: a futex word bumped by every wake-up
+  uint32_t sequence;  // Linux: a futex word bumped by every wake-up; Windows: its waiters
   uint32_t spare;
 };
 

@@ -29,16 +29,6 @@ struct BusName {
   bool private_bus;              // the name held "%p"
 };
 
-void report(const char* bus, const char* format, ...) {
-  char reason[400];
-  va_list arguments;
-  va_start(arguments, format);
-  vsnprintf(reason, sizeof reason, format, arguments);
-  va_end(arguments);
-  fprintf(stderr, "virtual CANlib: bus \"%s\": %s; canOpenChannel gives canERR_DRIVER\n", bus,
-          reason);
-}
-
 // The name from VCAN_BUS_ENV, "%p" replaced by the process id; false when it cannot name a
 // segment.
 bool busNameFromEnvironment(BusName* name) {
@@ -63,13 +53,13 @@ bool busNameFromEnvironment(BusName* name) {
       if (length >= sizeof expanded) length = kMaxNameLength + 1;  // too long; refused below
     }
     if (length > kMaxNameLength) {
-      report(text, "%s is longer than %zu characters", VCAN_BUS_ENV, kMaxNameLength);
+      reportUnusableBus(text, "%s is longer than %zu characters", VCAN_BUS_ENV, kMaxNameLength);
       return false;
     }
     expanded[length] = '\0';
     if (strchr(expanded, '/') != nullptr || strcmp(expanded, ".") == 0 ||
         strcmp(expanded, "..") == 0) {
-      report(text, "%s must not hold '/' or be \".\" or \"..\"", VCAN_BUS_ENV);
+      reportUnusableBus(text, "%s must not hold '/' or be \".\" or \"..\"", VCAN_BUS_ENV);
       return false;
     }
   }
@@ -85,12 +75,12 @@ BusState* mapState(int fd) {
 // Sets up a segment this process has just created; nobody else uses it before `ready`.
 BusState* createState(const BusName& name, int fd) {
   if (ftruncate(fd, sizeof(BusState)) != 0) {
-    report(name.shm + 1, "cannot size the segment: %s", strerror(errno));
+    reportUnusableBus(name.shm + 1, "cannot size the segment: %s", strerror(errno));
     return nullptr;
   }
   BusState* state = mapState(fd);
   if (state == nullptr) {
-    report(name.shm + 1, "cannot map the segment: %s", strerror(errno));
+    reportUnusableBus(name.shm + 1, "cannot map the segment: %s", strerror(errno));
     return nullptr;
   }
   state->header.creator_pid = static_cast<int32_t>(getpid());
@@ -124,13 +114,13 @@ Joined joinState(const BusName& name, int fd, BusState** state) {
   for (;;) {
     struct stat status;
     if (fstat(fd, &status) != 0) {
-      report(bus, "cannot inspect the segment: %s", strerror(errno));
+      reportUnusableBus(bus, "cannot inspect the segment: %s", strerror(errno));
       return Joined::kRefused;
     }
     if (static_cast<uint64_t>(status.st_size) >= sizeof(SegmentHeader)) {
       void* memory = mmap(nullptr, sizeof(SegmentHeader), PROT_READ, MAP_SHARED, fd, 0);
       if (memory == MAP_FAILED) {
-        report(bus, "cannot map the segment: %s", strerror(errno));
+        reportUnusableBus(bus, "cannot map the segment: %s", strerror(errno));
         return Joined::kRefused;
       }
       const SegmentHeader* mapped = static_cast<const SegmentHeader*>(memory);
@@ -140,23 +130,24 @@ Joined joinState(const BusName& name, int fd, BusState** state) {
       creator = header.creator_pid;
       if (ready) {
         if (header.magic != kSegmentMagic) {
-          report(bus, "/dev/shm%s is not a virtual CANlib bus; pick another %s", name.shm,
-                 VCAN_BUS_ENV);
+          reportUnusableBus(bus, "/dev/shm%s is not a virtual CANlib bus; pick another %s",
+                            name.shm, VCAN_BUS_ENV);
           return Joined::kRefused;
         }
         if (header.format_version != kSegmentFormatVersion || header.size != sizeof(BusState) ||
             static_cast<uint64_t>(status.st_size) != sizeof(BusState)) {
-          report(bus,
-                 "made by an incompatible virtual CANlib (format %u, %llu bytes; this one needs "
-                 "format %u, %zu bytes); remove /dev/shm%s once no program uses it, or pick "
-                 "another %s",
-                 header.format_version, static_cast<unsigned long long>(header.size),
-                 kSegmentFormatVersion, sizeof(BusState), name.shm, VCAN_BUS_ENV);
+          reportUnusableBus(
+              bus,
+              "made by an incompatible virtual CANlib (format %u, %llu bytes; this one needs "
+              "format %u, %zu bytes); remove /dev/shm%s once no program uses it, or pick "
+              "another %s",
+              header.format_version, static_cast<unsigned long long>(header.size),
+              kSegmentFormatVersion, sizeof(BusState), name.shm, VCAN_BUS_ENV);
           return Joined::kRefused;
         }
         *state = mapState(fd);
         if (*state == nullptr) {
-          report(bus, "cannot map the segment: %s", strerror(errno));
+          reportUnusableBus(bus, "cannot map the segment: %s", strerror(errno));
           return Joined::kRefused;
         }
         return Joined::kAttached;
@@ -166,8 +157,9 @@ Joined joinState(const BusName& name, int fd, BusState** state) {
     if (creator != 0 && platformProcessGone(creator)) break;
     if (platformMonotonicMs() >= deadline) {
       if (creator != 0) {
-        report(bus, "process %d has been setting it up for %llu ms", static_cast<int>(creator),
-               static_cast<unsigned long long>(kCreationWaitMs));
+        reportUnusableBus(bus, "process %d has been setting it up for %llu ms",
+                          static_cast<int>(creator),
+                          static_cast<unsigned long long>(kCreationWaitMs));
         return Joined::kRefused;
       }
       break;  // not even its creator's pid in it: left by a process killed at once
@@ -195,7 +187,7 @@ BusState* attachBusSegment() {
       return state;
     }
     if (errno != EEXIST) {
-      report(bus, "cannot create /dev/shm%s: %s", name.shm, strerror(errno));
+      reportUnusableBus(bus, "cannot create /dev/shm%s: %s", name.shm, strerror(errno));
       return nullptr;
     }
     if (name.private_bus) {
@@ -206,7 +198,7 @@ BusState* attachBusSegment() {
     fd = shm_open(name.shm, O_RDWR, 0);
     if (fd < 0) {
       if (errno == ENOENT) continue;  // removed in between
-      report(bus, "cannot open /dev/shm%s: %s", name.shm, strerror(errno));
+      reportUnusableBus(bus, "cannot open /dev/shm%s: %s", name.shm, strerror(errno));
       return nullptr;
     }
     BusState* state = nullptr;
@@ -215,7 +207,7 @@ BusState* attachBusSegment() {
     if (joined == Joined::kAttached) return state;
     if (joined == Joined::kRefused) return nullptr;
   }
-  report(bus, "another process keeps replacing /dev/shm%s", name.shm);
+  reportUnusableBus(bus, "another process keeps replacing /dev/shm%s", name.shm);
   return nullptr;
 }
 

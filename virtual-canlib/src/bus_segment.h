@@ -1,5 +1,6 @@
-// The bus shared between processes (POSIX): a shared-memory segment named by VCAN_BUS_ENV that the
-// first process creates and the others map.
+// The bus shared between processes: shared memory named by VCAN_BUS_ENV that the first process
+// creates and the others map (bus_segment.cpp: a POSIX shared-memory segment;
+// bus_segment_windows.cpp: a named file mapping).
 #ifndef VELMORA_VIRTUAL_CANLIB_BUS_SEGMENT_H
 #define VELMORA_VIRTUAL_CANLIB_BUS_SEGMENT_H
 
@@ -11,6 +12,10 @@ namespace vcan {
 // stderr saying why) when the name is unusable or the segment was made by an incompatible
 // version of the library.
 BusState* attachBusSegment();
+
+// The one line on stderr that says why the bus named `bus` cannot be used (printf-style reason).
+void reportUnusableBus(const char* bus, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 }  // namespace vcan
 

@@ -1,15 +1,13 @@
-// Where the bus lives: on Linux in a shared-memory segment that every process naming the same bus
-// maps (bus_segment.cpp); on Windows, and on Linux when the named segment cannot be used, in this
-// process alone. The process's own state is always here.
+// Where the bus lives: in shared memory that every process naming the same bus maps
+// (bus_segment.cpp, bus_segment_windows.cpp); when the named bus cannot be used, in this process
+// alone. The process's own state is always here.
 #include "bus_storage.h"
 
 #include <string.h>
 
+#include "bus_segment.h"
 #include "platform.h"
 #include "simulated_bus.h"
-#if !defined(_WIN32)
-#include "bus_segment.h"
-#endif
 
 namespace vcan {
 
@@ -39,10 +37,8 @@ void forgetHandlesInChild() {
 void initializeBus() {
   takeNewIdentity();
   process.channel_count = channelCountFromEnvironment();
-#if !defined(_WIN32)
   bus = attachBusSegment();
   if (bus == nullptr) process.bus_refused = 1;  // attachBusSegment said why on stderr
-#endif
   platformOnForkChild(forgetHandlesInChild);
   if (bus == nullptr) {
     initializeBusState(privateBus);

@@ -40,8 +40,15 @@ uint64_t platformMonotonicNs() {
 int32_t platformProcessId() {
   return static_cast<int32_t>(GetCurrentProcessId());
 }
-bool platformProcessGone(int32_t) {
-  return false;  // only the own process uses the bus
+bool platformProcessGone(int32_t pid) {
+  if (pid <= 0) return true;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  // No such process; "access denied" means it runs (under another account).
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  // A process that has exited stays in the table while anybody holds a handle to it.
+  const bool exited = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return exited;
 }
 void platformKillSelf() {
   TerminateProcess(GetCurrentProcess(), 137);
