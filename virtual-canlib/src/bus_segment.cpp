@@ -83,12 +83,7 @@ BusState* createState(const BusName& name, int fd) {
     reportUnusableBus(name.shm + 1, "cannot map the segment: %s", strerror(errno));
     return nullptr;
   }
-  state->header.creator_pid = static_cast<int32_t>(getpid());
-  initializeBusState(*state);
-  state->header.magic = kSegmentMagic;
-  state->header.format_version = kSegmentFormatVersion;
-  state->header.size = sizeof(BusState);
-  __atomic_store_n(&state->header.ready, 1u, __ATOMIC_RELEASE);
+  setUpNewSegment(*state);
   return state;
 }
 

@@ -13,6 +13,9 @@ namespace vcan {
 // version of the library.
 BusState* attachBusSegment();
 
+// Sets up a bus in zeroed shared memory that nobody else uses before its header says ready.
+void setUpNewSegment(BusState& state);
+
 // The one line on stderr that says why the bus named `bus` cannot be used (printf-style reason).
 void reportUnusableBus(const char* bus, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

@@ -109,13 +109,8 @@ size_t mappedSize(const void* view) {
 }
 
 void setUp(BusState* state) {
-  memset(state, 0, sizeof *state);
-  state->header.creator_pid = static_cast<int32_t>(GetCurrentProcessId());
-  initializeBusState(*state);
-  state->header.magic = kSegmentMagic;
-  state->header.format_version = kSegmentFormatVersion;
-  state->header.size = sizeof(BusState);
-  __atomic_store_n(&state->header.ready, 1u, __ATOMIC_RELEASE);
+  memset(state, 0, sizeof *state);  // may hold what a process that died setting it up left
+  setUpNewSegment(*state);
 }
 
 // True when the bus in `view` is one this library can use; says why on stderr when not.

@@ -1,9 +1,21 @@
+// What the POSIX and the Windows bus segments have in common.
 #include <stdarg.h>
 #include <stdio.h>
 
 #include "bus_segment.h"
+#include "bus_storage.h"
+#include "platform.h"
 
 namespace vcan {
+
+void setUpNewSegment(BusState& state) {
+  state.header.creator_pid = platformProcessId();
+  initializeBusState(state);
+  state.header.magic = kSegmentMagic;
+  state.header.format_version = kSegmentFormatVersion;
+  state.header.size = sizeof(BusState);
+  __atomic_store_n(&state.header.ready, 1u, __ATOMIC_RELEASE);
+}
 
 void reportUnusableBus(const char* bus, const char* format, ...) {
   char reason[400];
