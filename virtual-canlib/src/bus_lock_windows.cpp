@@ -37,14 +37,22 @@ HANDLE wakeSemaphore(BusEvent* event) {
     WakeEntry& entry = wakeTable[(offset / sizeof(BusEvent) + probe) % kWakeTableSize];
     if (entry.offset_plus_one == offset + 1) return entry.semaphore;
     if (entry.offset_plus_one != 0) continue;
-    char name[MAX_PATH];
-    const char* named = nullptr;
-    if (busObjects.name_prefix != nullptr) {
+    HANDLE semaphore = nullptr;
+    if (busObjects.name_prefix == nullptr) {
+      semaphore = CreateSemaphoreA(nullptr, 0, kMaxPendingWakeUps, nullptr);
+    } else {
+      char name[MAX_PATH];
       snprintf(name, sizeof name, "%s.wake%llu", busObjects.name_prefix,
                static_cast<unsigned long long>(offset));
-      named = name;
+      SECURITY_ATTRIBUTES attributes = busObjects.user->attributes;
+      semaphore = CreateSemaphoreA(&attributes, 0, kMaxPendingWakeUps, name);
+      // Another user's object of that name would let them withhold our wake-ups.
+      if (semaphore != nullptr && GetLastError() == ERROR_ALREADY_EXISTS &&
+          !ownedByUser(semaphore, *busObjects.user)) {
+        CloseHandle(semaphore);
+        semaphore = nullptr;
+      }
     }
-    HANDLE semaphore = CreateSemaphoreA(busObjects.security, 0, kMaxPendingWakeUps, named);
     if (semaphore == nullptr) return nullptr;
     entry.offset_plus_one = offset + 1;
     entry.semaphore = semaphore;

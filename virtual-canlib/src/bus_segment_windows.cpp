@@ -174,7 +174,7 @@ BusState* mapSharedBus(const char* bus, HANDLE lock) {
     return nullptr;
   }
   // The mapping stays open with the view: the name lives as long as some process holds it.
-  useWindowsBusObjects(WindowsBusObjects{lock, view, objectPrefix, &security.attributes});
+  useWindowsBusObjects(WindowsBusObjects{lock, view, objectPrefix, &security});
   if (fresh) setUp(state);
   return state;
 }

@@ -6,14 +6,16 @@
 
 #include <windows.h>
 
+#include "windows_user_security.h"
+
 namespace vcan {
 
 struct WindowsBusObjects {
-  HANDLE lock;              // the bus mutex, kept open for the life of the process; nullptr: an
-                            // unnamed one, made at first use (a bus of this process alone)
-  const void* base;         // where the bus is mapped: an event is named by its offset from it
-  const char* name_prefix;  // "Local\<bus>.<SID>", or nullptr: unnamed objects (a private bus)
-  SECURITY_ATTRIBUTES* security;  // for the wake-up objects; nullptr with a private bus
+  HANDLE lock;               // the bus mutex, kept open for the life of the process; nullptr: an
+                             // unnamed one, made at first use (a bus of this process alone)
+  const void* base;          // where the bus is mapped: an event is named by its offset from it
+  const char* name_prefix;   // "Local\<bus>.<SID>", or nullptr: unnamed objects (a private bus)
+  const UserSecurity* user;  // whose the wake-up objects are; nullptr with a private bus
 };
 
 // Called once, by the code that attached the bus, before anything locks it.
