@@ -1,5 +1,6 @@
 package com.tessivar.bms.can.kvaser.testing;
 
+import com.tessivar.bms.can.kvaser.VelmoraNatives;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -9,14 +10,17 @@ import java.util.Objects;
  * Java access to the control interface of the virtual CANlib (fault injection, frame injection,
  * queue lengths, call log, reset), for tests that drive the product library from a real JVM. It
  * loads {@code VirtualCanlibJava}, which links the same {@code libcanlib.so.1} as the product, so
- * both see one simulated bus.
+ * both see one simulated bus. From the released jars its first use loads everything, the product
+ * on the virtual CANlib included (see {@link VelmoraNatives#loadTestSupport()}).
  *
  * <p>Not for programs that run against the real CANlib. The control functions it calls refuse bad
  * arguments with a status; this class turns a refusal into an {@link IllegalArgumentException}, so
  * a test never runs on quietly without the fault or frame it asked for.
  */
 public final class VirtualCanlib {
-  static { System.loadLibrary("VirtualCanlibJava"); }
+  // From the released jars: VelmoraJava on the virtual CANlib, then VirtualCanlibJava; in a build
+  // tree or an installed system: VirtualCanlibJava from java.library.path.
+  static { VelmoraNatives.loadTestSupport(); }
 
   /**
    * Handle filter matching every handle (and every channel or status, where those are filtered).

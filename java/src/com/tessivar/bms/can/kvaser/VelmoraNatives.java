@@ -1,0 +1,258 @@
+package com.tessivar.bms.can.kvaser;
+
+import java.io.File;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Locale;
+
+/**
+ * Loads the native library {@code VelmoraJava}, and the CANlib it runs on, for the {@link Velmora}
+ * class. A program calls {@link #load()} (or {@link #load(Canlib)}) once, before its first
+ * {@code Velmora} call; later calls with the same choice do nothing.
+ *
+ * <p>From the jar that carries the natives, the files for the running OS and architecture are
+ * extracted into a new private folder (owner-only, unpredictable name), checked against the
+ * checksums recorded when the jar was built, and loaded by full path. From a jar without natives
+ * (the Debian package's), the library installed on {@code java.library.path} is loaded.
+ *
+ * <p>Which CANlib: by default the system's (Kvaser's {@code libcanlib.so.1} / {@code canlib32.dll},
+ * found by the system's library loader). {@link Canlib#VIRTUAL}, or {@code -Dvelmora.canlib=virtual},
+ * loads the virtual CANlib carried beside the library first, by full path, so that the library's
+ * dependency resolves to it: the system's loader reuses an already loaded library of that name.
+ *
+ * <p>System properties:
+ * <ul>
+ *   <li>{@code velmora.canlib}: {@code system} (default), {@code virtual} or {@code socketcan}; read
+ *       by {@link #load()} only.
+ *   <li>{@code velmora.natives.dir}: the folder in which the private extraction folder is made
+ *       (default {@code java.io.tmpdir}); for a temporary folder mounted {@code noexec}.
+ *   <li>{@code velmora.library}: the path of an installed {@code libVelmoraJava.so} /
+ *       {@code VelmoraJava.dll} to load instead of extracting; a virtual CANlib is then looked for
+ *       in its folder's {@code virtual/} or in {@code ../velmora/virtual/}.
+ * </ul>
+ *
+ * <p>The natives bind to this class's class loader, so {@code Velmora} must come from the same
+ * one. A {@code Velmora} class that calls {@code System.loadLibrary("VelmoraJava")} itself still
+ * needs the library on {@code java.library.path}.
+ */
+public final class VelmoraNatives {
+  /** The CANlib that {@code VelmoraJava} runs on. */
+  public enum Canlib {
+    /** Kvaser's CANlib as installed on the machine, found by the system's library loader. */
+    SYSTEM,
+    /** The virtual CANlib over a simulated bus, carried beside the library. */
+    VIRTUAL,
+    /** A CANlib over Linux SocketCAN, where carried beside the library. */
+    SOCKETCAN;
+
+    /** The folder name beside the library, and the value of {@code velmora.canlib}. */
+    public String folderName() {
+      return name().toLowerCase(Locale.ROOT);
+    }
+
+    static Canlib fromPropertyValue(String value) {
+      for (Canlib canlib : values()) {
+        if (canlib.folderName().equals(value.trim().toLowerCase(Locale.ROOT))) return canlib;
+      }
+      throw new IllegalArgumentException("VelmoraNatives: " + CANLIB_PROPERTY + "=" + value
+          + " is not a CANlib choice; use system, virtual or socketcan");
+    }
+  }
+
+  /** System property choosing the CANlib for {@link #load()}. */
+  public static final String CANLIB_PROPERTY = "velmora.canlib";
+  /** System property naming the folder to extract into instead of {@code java.io.tmpdir}. */
+  public static final String NATIVES_DIR_PROPERTY = "velmora.natives.dir";
+  /** System property naming an installed library to load instead of extracting. */
+  public static final String LIBRARY_PROPERTY = "velmora.library";
+
+  static final String LIBRARY_NAME = "VelmoraJava";
+  static final String PRODUCT_NATIVES = "/com/tessivar/bms/can/kvaser/natives/";
+  static final String TEST_SUPPORT_NATIVES = "/com/tessivar/bms/can/kvaser/testing/natives/";
+  static final String TEST_SUPPORT_LIBRARY_NAME = "VirtualCanlibJava";
+
+  private static Canlib loadedCanlib;
+  private static boolean testSupportLoaded;
+
+  private VelmoraNatives() {}
+
+  /** Loads the natives with the CANlib named by {@code velmora.canlib} (default: the system's). */
+  public static synchronized void load() {
+    String choice = System.getProperty(CANLIB_PROPERTY);
+    load(choice == null || choice.trim().isEmpty() ? Canlib.SYSTEM
+                                                   : Canlib.fromPropertyValue(choice));
+  }
+
+  /**
+   * Loads the natives with the given CANlib. A second call with the same choice does nothing; one
+   * with another choice throws {@link IllegalStateException}, since a process can hold one CANlib.
+   *
+   * @throws UnsatisfiedLinkError with a message saying what is missing and what to do
+   */
+  public static synchronized void load(Canlib canlib) {
+    if (canlib == null) throw new NullPointerException("canlib");
+    if (loadedCanlib != null) {
+      if (loadedCanlib == canlib) return;
+      throw new IllegalStateException("VelmoraNatives: VelmoraJava is already loaded on the "
+          + loadedCanlib.folderName() + " CANlib; a process runs on one CANlib, so it cannot"
+          + " switch to the " + canlib.folderName() + " one");
+    }
+    NativePlatform platform = NativePlatform.current();
+    String installed = System.getProperty(LIBRARY_PROPERTY);
+    if (installed != null && !installed.trim().isEmpty()) {
+      loadInstalled(Paths.get(installed.trim()), canlib, platform);
+    } else {
+      NativesIndex index = NativesIndex.read(VelmoraNatives.class, PRODUCT_NATIVES);
+      if (index == null) {
+        loadFromLibraryPath(canlib, platform);
+      } else {
+        loadFromJar(index, canlib, platform);
+      }
+    }
+    loadedCanlib = canlib;
+  }
+
+  /**
+   * Loads what the test support ({@code VirtualCanlib}) needs: from the released jars, the natives
+   * on the virtual CANlib, then the test support's own library; without natives in the jars, the
+   * test support's library from {@code java.library.path}. Called by {@code VirtualCanlib} itself.
+   */
+  public static synchronized void loadTestSupport() {
+    if (testSupportLoaded) return;
+    NativesIndex index = NativesIndex.read(VelmoraNatives.class, TEST_SUPPORT_NATIVES);
+    if (index == null) {
+      System.loadLibrary(TEST_SUPPORT_LIBRARY_NAME);
+    } else {
+      if (loadedCanlib != null && loadedCanlib != Canlib.VIRTUAL) {
+        throw new IllegalStateException("VelmoraNatives: the test support steers the virtual"
+            + " CANlib, but VelmoraJava is already loaded on the " + loadedCanlib.folderName()
+            + " one; load with VelmoraNatives.Canlib.VIRTUAL (or leave the loading to"
+            + " VirtualCanlib)");
+      }
+      load(Canlib.VIRTUAL);
+      NativePlatform platform = NativePlatform.current();
+      String file = platform.libraryFileName(TEST_SUPPORT_LIBRARY_NAME);
+      if (!index.platforms().contains(platform.name())) {
+        throw new UnsatisfiedLinkError(unsupportedPlatform(platform, index, "test-support"));
+      }
+      Path folder = NativesFolder.create(platform);
+      Path extracted =
+          NativesFolder.extract(VelmoraNatives.class, index, platform.name() + "/" + file, folder);
+      try {
+        loadFile(extracted, folder, platform);
+      } catch (UnsatisfiedLinkError e) {
+        NativesFolder.discard(folder);
+        throw e;
+      }
+      NativesFolder.removeAfterLoad(folder, platform);
+    }
+    testSupportLoaded = true;
+  }
+
+  private static void loadFromJar(NativesIndex index, Canlib canlib, NativePlatform platform) {
+    if (!index.platforms().contains(platform.name())) {
+      throw new UnsatisfiedLinkError(unsupportedPlatform(platform, index, "VelmoraJava"));
+    }
+    String libraryEntry = platform.name() + "/" + platform.libraryFileName(LIBRARY_NAME);
+    List<String> providerEntries = new ArrayList<>();
+    if (canlib != Canlib.SYSTEM) {
+      providerEntries.addAll(index.entriesUnder(platform.name() + "/" + canlib.folderName() + "/"));
+      if (providerEntries.isEmpty()) {
+        throw new UnsatisfiedLinkError("VelmoraNatives: this jar carries no " + canlib.folderName()
+            + " CANlib for " + platform.name() + "; choose another with " + CANLIB_PROPERTY);
+      }
+    }
+    Path folder = NativesFolder.create(platform);
+    List<Path> providers = new ArrayList<>();
+    for (String entry : providerEntries) {
+      providers.add(NativesFolder.extract(VelmoraNatives.class, index, entry, folder));
+    }
+    Path library = NativesFolder.extract(VelmoraNatives.class, index, libraryEntry, folder);
+    try {
+      for (Path provider : providers) loadFile(provider, folder, platform);
+      loadLibraryFile(library, folder, canlib, platform);
+    } catch (UnsatisfiedLinkError e) {
+      NativesFolder.discard(folder);
+      throw e;
+    }
+    NativesFolder.removeAfterLoad(folder, platform);
+  }
+
+  /** The library named by {@code velmora.library}, or found on {@code java.library.path}. */
+  private static void loadInstalled(Path library, Canlib canlib, NativePlatform platform) {
+    if (!Files.isRegularFile(library)) {
+      throw new UnsatisfiedLinkError("VelmoraNatives: " + LIBRARY_PROPERTY + " names " + library
+          + ", which is no file; give the full path of an installed "
+          + platform.libraryFileName(LIBRARY_NAME));
+    }
+    if (canlib != Canlib.SYSTEM) {
+      loadFile(installedProvider(library.toAbsolutePath(), canlib, platform), null, platform);
+    }
+    loadLibraryFile(library.toAbsolutePath(), null, canlib, platform);
+  }
+
+  private static void loadFromLibraryPath(Canlib canlib, NativePlatform platform) {
+    if (canlib == Canlib.SYSTEM) {
+      try {
+        System.loadLibrary(LIBRARY_NAME);
+      } catch (UnsatisfiedLinkError e) {
+        throw LoadFailure.explain(e, platform.libraryFileName(LIBRARY_NAME), null, canlib,
+            platform);
+      }
+      return;
+    }
+    String fileName = platform.libraryFileName(LIBRARY_NAME);
+    for (String folder : System.getProperty("java.library.path", "").split(File.pathSeparator)) {
+      Path candidate = Paths.get(folder.isEmpty() ? "." : folder, fileName);
+      if (Files.isRegularFile(candidate)) {
+        loadInstalled(candidate, canlib, platform);
+        return;
+      }
+    }
+    throw new UnsatisfiedLinkError("VelmoraNatives: this jar carries no natives and " + fileName
+        + " is not on java.library.path (" + System.getProperty("java.library.path")
+        + "); use the jar with the natives inside, install the library, or name it with -D"
+        + LIBRARY_PROPERTY + "=<path>");
+  }
+
+  /** An installed provider: in the library's folder, or the Linux install layout beside jni/. */
+  private static Path installedProvider(Path library, Canlib canlib, NativePlatform platform) {
+    Path folder = library.getParent();
+    String file = platform.canlibFileName();
+    Path[] candidates = {folder.resolve(canlib.folderName()).resolve(file),
+        folder.resolveSibling("velmora").resolve(canlib.folderName()).resolve(file)};
+    for (Path candidate : candidates) {
+      if (Files.isRegularFile(candidate)) return candidate;
+    }
+    throw new UnsatisfiedLinkError("VelmoraNatives: no " + canlib.folderName() + " CANlib beside "
+        + library + " (looked for " + candidates[0] + " and " + candidates[1]
+        + "); install it there or choose the system's CANlib");
+  }
+
+  private static void loadLibraryFile(
+      Path library, Path extractedInto, Canlib canlib, NativePlatform platform) {
+    try {
+      System.load(library.toString());
+    } catch (UnsatisfiedLinkError e) {
+      throw LoadFailure.explain(e, library.toString(), extractedInto, canlib, platform);
+    }
+  }
+
+  private static void loadFile(Path file, Path extractedInto, NativePlatform platform) {
+    try {
+      System.load(file.toString());
+    } catch (UnsatisfiedLinkError e) {
+      throw LoadFailure.explain(e, file.toString(), extractedInto, null, platform);
+    }
+  }
+
+  private static String unsupportedPlatform(NativePlatform platform, NativesIndex index,
+      String what) {
+    return "VelmoraNatives: no " + what + " natives for this platform, " + platform.describe()
+        + " (" + platform.name() + "); this jar carries " + String.join(", ", index.platforms())
+        + ". Build the library for it and name it with -D" + LIBRARY_PROPERTY + "=<path>";
+  }
+}
