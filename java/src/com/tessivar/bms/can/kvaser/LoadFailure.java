@@ -92,8 +92,8 @@ final class LoadFailure {
       String[] fields = line.split(" ");
       if (fields.length < 6) continue;
       String mountPoint = fields[4].replace("\\040", " ");
-      boolean holds = path.equals(mountPoint) || mountPoint.equals("/")
-          || path.startsWith(mountPoint + "/");
+      boolean holds =
+          path.equals(mountPoint) || mountPoint.equals("/") || path.startsWith(mountPoint + "/");
       if (holds && (best == null || mountPoint.length() >= best.length())) {
         best = mountPoint;
         bestNoexec = ("," + fields[5] + ",").contains(",noexec,");

@@ -61,18 +61,12 @@ final class NativePlatform {
   }
 
   /** The platform folder's name, e.g. {@code linux-x86_64}. */
-  String name() {
-    return name;
-  }
+  String name() { return name; }
 
   /** What the JVM reports, for error messages. */
-  String describe() {
-    return "os.name " + osName + ", os.arch " + osArch;
-  }
+  String describe() { return "os.name " + osName + ", os.arch " + osArch; }
 
-  boolean isWindows() {
-    return windows;
-  }
+  boolean isWindows() { return windows; }
 
   /** The file name of a JNI library on this platform (not the host's, as mapLibraryName gives). */
   String libraryFileName(String library) {
@@ -80,7 +74,5 @@ final class NativePlatform {
   }
 
   /** The file name under which VelmoraJava links CANlib. */
-  String canlibFileName() {
-    return windows ? "canlib32.dll" : "libcanlib.so.1";
-  }
+  String canlibFileName() { return windows ? "canlib32.dll" : "libcanlib.so.1"; }
 }

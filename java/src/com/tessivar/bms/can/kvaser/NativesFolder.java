@@ -34,6 +34,9 @@ final class NativesFolder {
 
   static Path create(NativePlatform platform) {
     Path parent = parent();
+    if (!Files.isDirectory(parent)) {
+      throw LoadFailure.folderRefused(parent, "there is no such folder", null);
+    }
     try {
       if (posix()) {
         return Files.createTempDirectory(parent, PREFIX, ownerOnly("rwx------"));
@@ -71,8 +74,8 @@ final class NativesFolder {
       Class<?> owner, NativesIndex index, String entry, Path folder) {
     String expected = index.checksum(entry);
     if (expected == null) {
-      throw new UnsatisfiedLinkError("VelmoraNatives: the jar lists no " + entry
-          + "; the jar is incomplete, get it again");
+      throw new UnsatisfiedLinkError(
+          "VelmoraNatives: the jar lists no " + entry + "; the jar is incomplete, get it again");
     }
     // Entries are "<platform>/<path>": the platform folder is not recreated inside ours.
     Path target = folder.resolve(entry.substring(entry.indexOf('/') + 1));
@@ -97,8 +100,8 @@ final class NativesFolder {
             + " when it was built; the jar is damaged or was altered, get it again");
       }
     } catch (IOException e) {
-      throw LoadFailure.folderRefused(folder, "cannot write " + target.getFileName() + " there ("
-          + e + ")", e);
+      throw LoadFailure.folderRefused(
+          folder, "cannot write " + target.getFileName() + " there (" + e + ")", e);
     }
     return target;
   }
@@ -172,7 +175,7 @@ final class NativesFolder {
   }
 
   private static FileAttribute<?>[] fileAttributes(String permissions) {
-    return posix() ? new FileAttribute<?>[] {ownerOnly(permissions)} : new FileAttribute<?>[0];
+    return posix() ? new FileAttribute<?>[] {ownerOnly(permissions)} : new FileAttribute<?>[ 0 ];
   }
 
   private static FileAttribute<Set<java.nio.file.attribute.PosixFilePermission>> ownerOnly(

@@ -78,12 +78,8 @@ final class NativesIndex {
   }
 
   /** The recorded SHA-256 (lower-case hex) of {@code entry}, or null when it is not listed. */
-  String checksum(String entry) {
-    return checksums.get(entry);
-  }
+  String checksum(String entry) { return checksums.get(entry); }
 
   /** The class-path resource name of {@code entry}. */
-  String resourceName(String entry) {
-    return resourceFolder + entry;
-  }
+  String resourceName(String entry) { return resourceFolder + entry; }
 }

@@ -2,8 +2,9 @@ package com.tessivar.bms.can.kvaser;
 
 /**
  * One CAN channel of a Kvaser interface, driven through CANlib by the native library
- * {@code VelmoraJava}. The application loads the library ({@code System.loadLibrary("VelmoraJava")})
- * before the first call.
+ * {@code VelmoraJava}. The application loads the library before the first call: with
+ * {@link VelmoraNatives#load()}, or with {@code System.loadLibrary("VelmoraJava")} where the
+ * library is on {@code java.library.path}.
  *
  * <p>Every CANlib failure arrives as a {@link java.lang.Exception} whose message ends with CANlib's
  * own text for the status.

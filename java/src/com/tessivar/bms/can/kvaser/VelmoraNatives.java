@@ -19,17 +19,17 @@ import java.util.Locale;
  * (the Debian package's), the library installed on {@code java.library.path} is loaded.
  *
  * <p>Which CANlib: by default the system's (Kvaser's {@code libcanlib.so.1} / {@code canlib32.dll},
- * found by the system's library loader). {@link Canlib#VIRTUAL}, or {@code -Dvelmora.canlib=virtual},
- * loads the virtual CANlib carried beside the library first, by full path, so that the library's
- * dependency resolves to it: the system's loader reuses an already loaded library of that name.
+ * found by the system's library loader). {@link Canlib#VIRTUAL}, or {@code
+ * -Dvelmora.canlib=virtual}, loads the virtual CANlib carried beside the library first, by full
+ * path, so that the library's dependency resolves to it: the system's loader reuses an already
+ * loaded library of that name.
  *
  * <p>System properties:
  * <ul>
- *   <li>{@code velmora.canlib}: {@code system} (default), {@code virtual} or {@code socketcan}; read
- *       by {@link #load()} only.
- *   <li>{@code velmora.natives.dir}: the folder in which the private extraction folder is made
- *       (default {@code java.io.tmpdir}); for a temporary folder mounted {@code noexec}.
- *   <li>{@code velmora.library}: the path of an installed {@code libVelmoraJava.so} /
+ *   <li>{@code velmora.canlib}: {@code system} (default), {@code virtual} or {@code socketcan};
+ * read by {@link #load()} only. <li>{@code velmora.natives.dir}: the folder in which the private
+ * extraction folder is made (default {@code java.io.tmpdir}); for a temporary folder mounted {@code
+ * noexec}. <li>{@code velmora.library}: the path of an installed {@code libVelmoraJava.so} /
  *       {@code VelmoraJava.dll} to load instead of extracting; a virtual CANlib is then looked for
  *       in its folder's {@code virtual/} or in {@code ../velmora/virtual/}.
  * </ul>
@@ -49,9 +49,7 @@ public final class VelmoraNatives {
     SOCKETCAN;
 
     /** The folder name beside the library, and the value of {@code velmora.canlib}. */
-    public String folderName() {
-      return name().toLowerCase(Locale.ROOT);
-    }
+    public String folderName() { return name().toLowerCase(Locale.ROOT); }
 
     static Canlib fromPropertyValue(String value) {
       for (Canlib canlib : values()) {
@@ -199,8 +197,8 @@ public final class VelmoraNatives {
       try {
         System.loadLibrary(LIBRARY_NAME);
       } catch (UnsatisfiedLinkError e) {
-        throw LoadFailure.explain(e, platform.libraryFileName(LIBRARY_NAME), null, canlib,
-            platform);
+        throw LoadFailure.explain(
+            e, platform.libraryFileName(LIBRARY_NAME), null, canlib, platform);
       }
       return;
     }
@@ -249,8 +247,8 @@ public final class VelmoraNatives {
     }
   }
 
-  private static String unsupportedPlatform(NativePlatform platform, NativesIndex index,
-      String what) {
+  private static String unsupportedPlatform(
+      NativePlatform platform, NativesIndex index, String what) {
     return "VelmoraNatives: no " + what + " natives for this platform, " + platform.describe()
         + " (" + platform.name() + "); this jar carries " + String.join(", ", index.platforms())
         + ". Build the library for it and name it with -D" + LIBRARY_PROPERTY + "=<path>";
