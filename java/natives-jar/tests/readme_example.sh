@@ -35,7 +35,7 @@ fi
 echo "--- $name: running in $work"
 sed 's/^/    /' "$work/commands"
 status=0
-(cd "$work" && JAVA_TOOL_OPTIONS=${EXAMPLE_JAVA_TOOL_OPTIONS--Xcheck:jni} bash -e commands) >"$work/.printed" 2>&1 || status=$?
+(cd "$work" && unset LD_LIBRARY_PATH && JAVA_TOOL_OPTIONS=${EXAMPLE_JAVA_TOOL_OPTIONS--Xcheck:jni} bash -e commands) >"$work/.printed" 2>&1 || status=$?
 cat "$work/.printed"
 if [ "$status" -ne 0 ]; then
   echo "readme_example.sh: the commands of example '$name' failed (status $status); see above" >&2
