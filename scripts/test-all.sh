@@ -38,7 +38,7 @@ fuzz_dir="$build_dir-fuzz"
 sanitizer_step "configuring the fuzz tree $fuzz_dir" \
   env CC=clang CXX=clang++ cmake -S . -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORA_FUZZ=ON -DVELMORA_BUILD_JAVA=OFF
-sanitizer_step "building the fuzz target in $fuzz_dir" \
-  cmake --build "$fuzz_dir" -j "$(nproc)" --target entry_points_fuzzer
+sanitizer_step "building the fuzz targets in $fuzz_dir" \
+  cmake --build "$fuzz_dir" -j "$(nproc)" --target entry_points_fuzzer bus_segment_fuzzer
 sanitizer_step "the bounded fuzz run in $fuzz_dir" \
   ctest --test-dir "$fuzz_dir" -R '^robustness\.fuzz' --output-on-failure --timeout 600

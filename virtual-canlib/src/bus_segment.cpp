@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bus_soundness.h"
 #include "bus_storage.h"
 #include "platform.h"
 
@@ -98,6 +100,29 @@ bool stillNamed(int fd, const char* name) {
   return same;
 }
 
+// Only a segment of this user that nobody else may open is joined: anyone else who could write
+// it could read the traffic, inject frames and set every index the library reads from it.
+bool ownedByUs(const BusName& name, int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    reportUnusableBus(name.shm + 1, "cannot inspect the segment: %s", strerror(errno));
+    return false;
+  }
+  const unsigned mode = static_cast<unsigned>(status.st_mode) & 07777u;
+  if (status.st_uid == geteuid() && (mode & 0077u) == 0) return true;
+  char buffer[1024];
+  passwd entry;
+  passwd* owner = nullptr;
+  getpwuid_r(status.st_uid, &entry, buffer, sizeof buffer, &owner);
+  reportUnusableBus(name.shm + 1,
+         "/dev/shm%s belongs to user %s (uid %u) with mode %04o, but a bus is joined only when it "
+         "is yours and open to nobody else; remove it (as its owner or root) once no program of "
+         "yours uses it, or pick another %s",
+         name.shm, owner != nullptr ? owner->pw_name : "?", static_cast<unsigned>(status.st_uid),
+         mode, VCAN_BUS_ENV);
+  return false;
+}
+
 enum class Joined { kAttached, kRefused, kRetry };
 
 // Reads the header of an existing segment once its creator has finished; checks it describes
@@ -165,7 +190,22 @@ Joined joinState(const BusName& name, int fd, BusState** state) {
   return Joined::kRetry;
 }
 
+// A segment whose header is right may still hold indices or positions out of bounds (a stray
+// writer, a crash of an older build).
+bool soundInside(const BusName& name, BusState* state) {
+  if (joinedBusSound(*state)) return true;
+  reportUnusableBus(name.shm + 1,
+                    "/dev/shm%s is damaged (an index, count or queue position out of bounds); "
+                    "remove it once no program uses it, or pick another %s",
+                    name.shm, VCAN_BUS_ENV);
+  return false;
+}
+
 }  // namespace
+
+void detachBusSegment(BusState* state) {
+  munmap(state, sizeof(BusState));
+}
 
 BusState* attachBusSegment() {
   BusName name;
@@ -196,10 +236,18 @@ BusState* attachBusSegment() {
       reportUnusableBus(bus, "cannot open /dev/shm%s: %s", name.shm, strerror(errno));
       return nullptr;
     }
+    if (!ownedByUs(name, fd)) {
+      close(fd);
+      return nullptr;
+    }
     BusState* state = nullptr;
     const Joined joined = joinState(name, fd, &state);
     close(fd);
-    if (joined == Joined::kAttached) return state;
+    if (joined == Joined::kAttached) {
+      if (soundInside(name, state)) return state;
+      detachBusSegment(state);
+      return nullptr;
+    }
     if (joined == Joined::kRefused) return nullptr;
   }
   reportUnusableBus(bus, "another process keeps replacing /dev/shm%s", name.shm);

@@ -9,9 +9,12 @@
 namespace vcan {
 
 // The bus named by the environment, created when nobody has, or nullptr (after one line on
-// stderr saying why) when the name is unusable or the segment was made by an incompatible
-// version of the library.
+// stderr saying why) when the name is unusable, the segment is another user's or open to others,
+// was made by an incompatible version of the library, or is damaged. `process` (its identity set)
+// is the one that will use it: joining may repair the bus after a death, as taking the lock does.
 BusState* attachBusSegment();
+// Unmaps a bus that attachBusSegment returned (POSIX).
+void detachBusSegment(BusState* state);
 
 // Sets up a bus in zeroed shared memory that nobody else uses before its header says ready.
 void setUpNewSegment(BusState& state);

@@ -44,8 +44,9 @@ struct FrameRing {
     setPosition(positionAfterPush());
     return true;
   }
-  // The oldest frame; only when count() > 0.
-  const VcanFrame& oldest() const { return frames[head()]; }
+  // The oldest frame; only when count() > 0. Masked, like nextFree(): a position damaged in shared
+  // memory still names a cell of this queue.
+  const VcanFrame& oldest() const { return frames[head() & (Capacity - 1)]; }
   uint32_t positionAfterPop() const { return pack((head() + 1) & (Capacity - 1), count() - 1); }
   VcanFrame pop() {
     const VcanFrame frame = oldest();

@@ -3,11 +3,13 @@
 // alone. The process's own state is always here.
 #include "bus_storage.h"
 
+#include <stdlib.h>
 #include <string.h>
 
+#include "bus_recovery.h"
 #include "bus_segment.h"
+#include "bus_soundness.h"
 #include "platform.h"
-#include "simulated_bus.h"
 
 namespace vcan {
 
@@ -49,6 +51,15 @@ void initializeBus() {
 
 }  // namespace
 
+int32_t channelCountFromEnvironment() {
+  const char* text = getenv(VCAN_CHANNELS_ENV);
+  if (text == nullptr || *text == '\0') return VCAN_DEFAULT_CHANNELS;
+  char* end = nullptr;
+  const long count = strtol(text, &end, 10);
+  if (*end != '\0' || count < 1 || count > VCAN_MAX_CHANNELS) return VCAN_DEFAULT_CHANNELS;
+  return static_cast<int32_t>(count);
+}
+
 void initializeBusState(BusState& state) {
   state.epoch_ms = platformMonotonicMs();
   state.delivery.sender = -1;
@@ -59,8 +70,17 @@ Bus theBus() {
   return Bus{*bus, process};
 }
 
+bool joinedBusSound(BusState& state) {
+  Bus joined{state, process};
+  lockBus(joined);
+  const bool sound = busStateSound(state);
+  unlockBus(joined);
+  return sound;
+}
+
 void lockBus(Bus& bus) {
   if (busLockAcquire(&bus.shared.lock)) recoverBus(bus);
+  bus.local.bus_damaged = !onBusListSound(bus.shared);
 }
 
 void unlockBus(Bus& bus) {
@@ -69,6 +89,7 @@ void unlockBus(Bus& bus) {
 
 void BusLock::wait(BusEvent* event, uint32_t milliseconds) {
   if (busEventWait(event, &bus_.shared.lock, milliseconds)) recoverBus(bus_);
+  if (!onBusListSound(bus_.shared)) bus_.local.bus_damaged = 1;
 }
 
 }  // namespace vcan

@@ -18,11 +18,20 @@ struct Bus {
 // exception is canlib_frame_calls.cpp's atomic look at an empty queue, which changes nothing.
 Bus theBus();
 
+// VCAN_CHANNELS_ENV as a channel count, or VCAN_DEFAULT_CHANNELS when unset or invalid.
+int32_t channelCountFromEnvironment();
+
 // A fresh, empty bus in zeroed memory (the creator of a shared segment, or the private one).
 void initializeBusState(BusState& state);
 
+// Whether a bus this process has just mapped, not yet in use, is sound inside (no index, count or
+// queue position out of bounds), looked at under the lock, after any repair that taking it makes.
+// For the segment code, before it hands the bus out.
+bool joinedBusSound(BusState& state);
+
 // Takes the bus lock; when its previous holder died holding it, repairs the bus first
-// (recoverBus).
+// (recoverBus). Marks the call as having met a damaged bus (ProcessState::bus_damaged) when the
+// list of on-bus slots is out of bounds.
 void lockBus(Bus& bus);
 void unlockBus(Bus& bus);
 

@@ -1,10 +1,8 @@
 // The CANlib calls that set up and tear down a handle: canInitializeLibrary, canOpenChannel,
 // canSetBusParams, canBusOn, canClose.
-#include "bus_storage.h"
-#include "call_log.h"
-#include "canlib.h"
+#include "bus_recovery.h"
+#include "canlib_call.h"
 #include "canlib_common/bus_params.h"
-#include "fault_table.h"
 #include "simulated_bus.h"
 
 using namespace vcan;
@@ -14,6 +12,14 @@ namespace {
 constexpr int32_t kKnownOpenFlags = canOPEN_EXCLUSIVE | canOPEN_REQUIRE_EXTENDED |
                                     canOPEN_ACCEPT_VIRTUAL | canOPEN_OVERRIDE_EXCLUSIVE |
                                     canOPEN_ACCEPT_LARGE_DLC;
+
+int32_t initializeLibrary(BusLock& bus) {
+  bus->local.initialized = 1;
+  if (!bus->local.channel_count_overridden) {
+    bus->local.channel_count = channelCountFromEnvironment();
+  }
+  return 0;
+}
 
 int openChannel(Bus& bus, int channel, int flags) {
   if (!bus.local.initialized) return canERR_NOTINITIALIZED;
@@ -63,65 +69,43 @@ canStatus closeChannel(Bus& bus, CanHandle hnd) {
   return canOK;
 }
 
-// A call whose only argument is the handle: fault, work, log.
-canStatus handleOnlyCall(VcanCall call, CanHandle hnd, canStatus (*work)(Bus&, CanHandle)) {
-  BusLock bus;
-  int32_t result;
-  if (!faultFires(*bus, call, hnd, &result)) result = work(*bus, hnd);
-  if (VcanCallRecord* record = newCallRecord(*bus, call, hnd)) record->result = result;
-  return static_cast<canStatus>(result);
-}
-
 }  // namespace
 
 extern "C" {
 
 void CANLIBAPI canInitializeLibrary(void) {
-  BusLock bus;
-  bus->local.initialized = 1;
-  if (!bus->local.channel_count_overridden) {
-    bus->local.channel_count = channelCountFromEnvironment();
-  }
-  newCallRecord(*bus, VCAN_CALL_INITIALIZE_LIBRARY, 0);
+  runCall(VCAN_CALL_INITIALIZE_LIBRARY, 0, initializeLibrary, noArguments);
 }
 
 CanHandle CANLIBAPI canOpenChannel(int channel, int flags) {
-  BusLock bus;
-  int32_t result;
-  if (!faultFires(*bus, VCAN_CALL_OPEN_CHANNEL, channel, &result)) {
-    result = openChannel(*bus, channel, flags);
-  }
-  if (VcanCallRecord* record = newCallRecord(*bus, VCAN_CALL_OPEN_CHANNEL, channel)) {
-    record->args[0] = flags;
-    record->result = result;
-  }
-  return result;
+  return runCall(
+      VCAN_CALL_OPEN_CHANNEL, channel,
+      [&](BusLock& bus) { return openChannel(*bus, channel, flags); },
+      [&](VcanCallRecord& record) { record.args[0] = flags; });
 }
 
+// The segments, jump width and sync mode only shape the bit timing on real hardware; the
+// simulation has no timing below the bit rate, so they are taken as given.
 canStatus CANLIBAPI canSetBusParams(const CanHandle hnd, long freq, unsigned int tseg1,
                                     unsigned int tseg2, unsigned int sjw, unsigned int noSamp,
                                     unsigned int syncmode) {
-  // The segments, jump width and sync mode only shape the bit timing on real hardware; the
-  // simulation has no timing below the bit rate, so they are taken as given.
-  BusLock bus;
-  int32_t result;
-  if (!faultFires(*bus, VCAN_CALL_SET_BUS_PARAMS, hnd, &result)) {
-    result = setBusParams(*bus, hnd, freq, noSamp);
-  }
-  if (VcanCallRecord* record = newCallRecord(*bus, VCAN_CALL_SET_BUS_PARAMS, hnd)) {
-    const int64_t args[6] = {freq, tseg1, tseg2, sjw, noSamp, syncmode};
-    for (int i = 0; i < 6; ++i) record->args[i] = args[i];
-    record->result = result;
-  }
-  return static_cast<canStatus>(result);
+  return runStatusCall(
+      VCAN_CALL_SET_BUS_PARAMS, hnd,
+      [&](BusLock& bus) { return setBusParams(*bus, hnd, freq, noSamp); },
+      [&](VcanCallRecord& record) {
+        const int64_t args[6] = {freq, tseg1, tseg2, sjw, noSamp, syncmode};
+        for (int i = 0; i < 6; ++i) record.args[i] = args[i];
+      });
 }
 
 canStatus CANLIBAPI canBusOn(const CanHandle hnd) {
-  return handleOnlyCall(VCAN_CALL_BUS_ON, hnd, busOn);
+  return runStatusCall(
+      VCAN_CALL_BUS_ON, hnd, [&](BusLock& bus) { return busOn(*bus, hnd); }, noArguments);
 }
 
 canStatus CANLIBAPI canClose(const CanHandle hnd) {
-  return handleOnlyCall(VCAN_CALL_CLOSE, hnd, closeChannel);
+  return runStatusCall(
+      VCAN_CALL_CLOSE, hnd, [&](BusLock& bus) { return closeChannel(*bus, hnd); }, noArguments);
 }
 
 }  // extern "C"

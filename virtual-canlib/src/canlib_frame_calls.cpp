@@ -1,11 +1,8 @@
 // The CANlib calls that move frames: canWrite, canWriteSync, canRead.
 #include <string.h>
 
-#include "bus_storage.h"
-#include "call_log.h"
-#include "canlib.h"
+#include "canlib_call.h"
 #include "canlib_common/write_arguments.h"
-#include "fault_table.h"
 #include "platform.h"
 #include "simulated_bus.h"
 
@@ -131,57 +128,38 @@ extern "C" {
 
 canStatus CANLIBAPI canWrite(const CanHandle hnd, long id, void* msg, unsigned int dlc,
                              unsigned int flag) {
-  BusLock bus;
-  int32_t result;
   VcanFrame frame{};
-  if (!faultFires(*bus, VCAN_CALL_WRITE, hnd, &result)) {
-    result = writeFrame(*bus, hnd, id, msg, dlc, flag, &frame);
-  }
-  if (VcanCallRecord* record = newCallRecord(*bus, VCAN_CALL_WRITE, hnd)) {
-    record->args[0] = id;
-    record->args[1] = dlc;
-    record->args[2] = flag;
-    record->args[3] = msg != nullptr;
-    // The data is known only when the frame was taken; the caller's buffer is not read again.
-    record->frame = frame;
-    record->frame.id = static_cast<int32_t>(id);
-    record->frame.flags = flag;
-    record->frame.dlc = dlc;
-    record->result = result;
-  }
-  return static_cast<canStatus>(result);
+  return runStatusCall(
+      VCAN_CALL_WRITE, hnd,
+      [&](BusLock& bus) { return writeFrame(*bus, hnd, id, msg, dlc, flag, &frame); },
+      [&](VcanCallRecord& record) {
+        const int64_t args[4] = {id, dlc, flag, msg != nullptr};
+        for (int i = 0; i < 4; ++i) record.args[i] = args[i];
+        // The data is known only when the frame was taken; the caller's buffer is not read again.
+        record.frame = frame;
+        record.frame.id = static_cast<int32_t>(id);
+        record.frame.flags = flag;
+        record.frame.dlc = dlc;
+      });
 }
 
 canStatus CANLIBAPI canWriteSync(const CanHandle hnd, unsigned long timeout) {
   Bus unlocked = theBus();
   if (transmitQueueSeenEmpty(unlocked, hnd)) return canOK;
-  BusLock bus;
-  int32_t result;
-  if (!faultFires(*bus, VCAN_CALL_WRITE_SYNC, hnd, &result)) {
-    result = waitForTransmit(bus, hnd, timeout);
-  }
-  if (VcanCallRecord* record = newCallRecord(*bus, VCAN_CALL_WRITE_SYNC, hnd)) {
-    record->args[0] = static_cast<int64_t>(timeout);
-    record->result = result;
-  }
-  return static_cast<canStatus>(result);
+  return runStatusCall(
+      VCAN_CALL_WRITE_SYNC, hnd, [&](BusLock& bus) { return waitForTransmit(bus, hnd, timeout); },
+      [&](VcanCallRecord& record) { record.args[0] = static_cast<int64_t>(timeout); });
 }
 
 canStatus CANLIBAPI canRead(const CanHandle hnd, long* id, void* msg, unsigned int* dlc,
                             unsigned int* flag, unsigned long* time) {
   Bus unlocked = theBus();
   if (receiveQueueSeenEmpty(unlocked, hnd)) return canERR_NOMSG;
-  BusLock bus;
-  int32_t result;
   VcanFrame frame{};
-  if (!faultFires(*bus, VCAN_CALL_READ, hnd, &result)) {
-    result = readFrame(*bus, hnd, id, msg, dlc, flag, time, &frame);
-  }
-  if (VcanCallRecord* record = newCallRecord(*bus, VCAN_CALL_READ, hnd)) {
-    record->frame = frame;
-    record->result = result;
-  }
-  return static_cast<canStatus>(result);
+  return runStatusCall(
+      VCAN_CALL_READ, hnd,
+      [&](BusLock& bus) { return readFrame(*bus, hnd, id, msg, dlc, flag, time, &frame); },
+      [&](VcanCallRecord& record) { record.frame = frame; });
 }
 
 }  // extern "C"

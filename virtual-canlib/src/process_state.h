@@ -33,6 +33,9 @@ struct ProcessState {
   int32_t pid;
   uint64_t token;       // marks this process's slots; new after fork()
   int32_t bus_refused;  // the named bus could not be used: opens give canERR_DRIVER
+  // The current call met an index or position out of bounds in the bus: it does no work and
+  // returns canERR_DRIVER. Set afresh whenever the lock is taken.
+  int32_t bus_damaged;
 
   int32_t initialized;  // canInitializeLibrary was called
   int32_t channel_count;

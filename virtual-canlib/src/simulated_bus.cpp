@@ -1,7 +1,7 @@
 #include "simulated_bus.h"
 
-#include <stdlib.h>
-
+#include "bus_recovery.h"
+#include "bus_soundness.h"
 #include "platform.h"
 
 namespace vcan {
@@ -27,23 +27,14 @@ void wakeSyncWaiters(HandleSlot& slot) {
   if (slot.sync_waiters != 0) busEventWakeAll(&slot.transmit_progress);
 }
 
-// Makes a prepared delivery visible; storing the same positions twice changes nothing, so the
-// recovery may run it again after a death half-way through.
-void applyDelivery(BusState& bus, int32_t crash_point) {
-  const Delivery& delivery = bus.delivery;
-  for (int i = 0; i < delivery.step_count; ++i) {
-    const Delivery::Step& step = delivery.steps[i];
-    HandleSlot& receiver = bus.handles[step.slot];
-    if (step.receive_position == Delivery::kOverrun) {
-      receiver.overrun_pending = 1;
-    } else {
-      receiver.receive.setPosition(step.receive_position);
-    }
-    if (crash_point == VCAN_CRASH_AFTER_FIRST_RECEIVER) platformKillSelf();
-  }
-  if (delivery.sender >= 0) {
-    bus.handles[delivery.sender].transmit.setPosition(delivery.sender_transmit_position);
-  }
+// The receive position after `frame` (stamped `time_ms`) is written into the receiver's next
+// free cell, still invisible to it; Delivery::kOverrun when the queue is full.
+uint32_t stageReceive(HandleSlot& receiver, const VcanFrame& frame, uint32_t time_ms) {
+  if (receiver.receive.full()) return Delivery::kOverrun;
+  VcanFrame& cell = receiver.receive.nextFree();
+  cell = frame;
+  cell.time_ms = time_ms;
+  return receiver.receive.positionAfterPush();
 }
 
 // Every other on-bus handle at the sender's bit rate hears the frame, including other handles
@@ -58,32 +49,38 @@ void deliver(Bus& bus, int sender, const VcanFrame& frame, uint32_t time_ms, boo
     const int node = state.on_bus[i];
     HandleSlot& receiver = state.handles[node];
     if (node == sender || receiver.bit_rate != bit_rate) continue;
-    Delivery::Step& step = delivery.steps[steps++];
-    step.slot = node;
-    if (receiver.receive.full()) {
-      step.receive_position = Delivery::kOverrun;
-    } else {
-      VcanFrame& cell = receiver.receive.nextFree();
-      cell = frame;
-      cell.time_ms = time_ms;
-      step.receive_position = receiver.receive.positionAfterPush();
-    }
+    delivery.steps[steps++] = Delivery::Step{node, stageReceive(receiver, frame, time_ms)};
   }
   delivery.step_count = steps;
   delivery.sender = from_queue ? sender : -1;
   if (from_queue) {
     delivery.sender_transmit_position = state.handles[sender].transmit.positionAfterPop();
   }
-  const int32_t crash_point = bus.local.crash_point;
-  if (crash_point == VCAN_CRASH_BEFORE_COMMIT) platformKillSelf();
-  // Release: the cells and steps above are in memory before the commit is; the positions that
-  // applyDelivery stores (also releases) come after it.
-  __atomic_store_n(&delivery.committed, 1, __ATOMIC_RELEASE);
-  applyDelivery(state, crash_point);
-  __atomic_store_n(&delivery.committed, 0, __ATOMIC_RELEASE);
+  commitDelivery(bus);
 }
 
-// After the set of on-bus nodes or their bit rates changed: send what is now acknowledged.
+void takeOffBus(BusState& bus, int slot) {
+  if (!bus.handles[slot].on_bus) return;
+  bus.handles[slot].on_bus = 0;
+  // Also reached by the control calls, which do not check the list first.
+  if (!onBusListSound(bus)) {
+    rebuildOnBusList(bus);
+    return;
+  }
+  for (int i = 0; i < bus.on_bus_count; ++i) {
+    if (bus.on_bus[i] == slot) {
+      bus.on_bus[i] = bus.on_bus[--bus.on_bus_count];
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t busTimeMs(const BusState& bus) {
+  return static_cast<uint32_t>(platformMonotonicMs() - bus.epoch_ms);
+}
+
 void transmitPending(Bus& bus) {
   BusState& state = bus.shared;
   bool clock_read = false;
@@ -99,17 +96,6 @@ void transmitPending(Bus& bus) {
   }
 }
 
-void takeOffBus(BusState& bus, int slot) {
-  if (!bus.handles[slot].on_bus) return;
-  bus.handles[slot].on_bus = 0;
-  for (int i = 0; i < bus.on_bus_count; ++i) {
-    if (bus.on_bus[i] == slot) {
-      bus.on_bus[i] = bus.on_bus[--bus.on_bus_count];
-      return;
-    }
-  }
-}
-
 void closeSlot(BusState& bus, int index) {
   HandleSlot& slot = bus.handles[index];
   takeOffBus(bus, index);
@@ -118,49 +104,6 @@ void closeSlot(BusState& bus, int index) {
   slot.transmit.clear();
   slot.receive.clear();
   wakeSyncWaiters(slot);
-}
-
-// The on-bus list from the slots' own flags: a death between the two may have left them apart.
-void rebuildOnBusList(BusState& bus) {
-  int count = 0;
-  for (int i = 0; i < VCAN_MAX_HANDLES; ++i) {
-    HandleSlot& slot = bus.handles[i];
-    if (!slot.in_use) slot.on_bus = 0;
-    if (slot.on_bus) bus.on_bus[count++] = i;
-  }
-  bus.on_bus_count = count;
-}
-
-// Remembers, for one sweep, which owners were already asked about (a process usually has several
-// handles) so that each costs one look.
-struct OwnerVerdicts {
-  int32_t pid[VCAN_MAX_HANDLES];
-  bool gone[VCAN_MAX_HANDLES];
-  int count = 0;
-
-  bool isGone(int32_t owner) {
-    for (int i = 0; i < count; ++i) {
-      if (pid[i] == owner) return gone[i];
-    }
-    pid[count] = owner;
-    gone[count] = platformProcessGone(owner);
-    return gone[count++];
-  }
-};
-
-}  // namespace
-
-int32_t channelCountFromEnvironment() {
-  const char* text = getenv(VCAN_CHANNELS_ENV);
-  if (text == nullptr || *text == '\0') return VCAN_DEFAULT_CHANNELS;
-  char* end = nullptr;
-  const long count = strtol(text, &end, 10);
-  if (*end != '\0' || count < 1 || count > VCAN_MAX_CHANNELS) return VCAN_DEFAULT_CHANNELS;
-  return static_cast<int32_t>(count);
-}
-
-uint32_t busTimeMs(const BusState& bus) {
-  return static_cast<uint32_t>(platformMonotonicMs() - bus.epoch_ms);
 }
 
 int openHandle(Bus& bus, int32_t channel, int32_t flags) {
@@ -198,7 +141,12 @@ void putOnBus(Bus& bus, int slot) {
   BusState& state = bus.shared;
   if (state.handles[slot].on_bus) return;
   state.handles[slot].on_bus = 1;
-  state.on_bus[state.on_bus_count++] = slot;
+  // A full list while this slot was off it cannot be right; the flags tell the truth.
+  if (state.on_bus_count < VCAN_MAX_HANDLES) {
+    state.on_bus[state.on_bus_count++] = slot;
+  } else {
+    rebuildOnBusList(state);
+  }
   transmitPending(bus);
 }
 
@@ -225,28 +173,7 @@ canStatus transmit(Bus& bus, int sender, const VcanFrame& frame) {
 }
 
 void receive(HandleSlot& receiver, const VcanFrame& frame, uint32_t time_ms) {
-  if (receiver.receive.full()) {
-    receiver.overrun_pending = 1;
-    return;
-  }
-  VcanFrame stamped = frame;
-  stamped.time_ms = time_ms;
-  receiver.receive.push(stamped);
-}
-
-void reclaimDeadOwners(Bus& bus) {
-  BusState& state = bus.shared;
-  state.last_sweep_ms = busTimeMs(state);
-  OwnerVerdicts verdicts;
-  for (int i = 0; i < VCAN_MAX_HANDLES; ++i) {
-    const HandleSlot& slot = state.handles[i];
-    if (!slot.in_use) continue;
-    const bool gone = slot.owner_pid == bus.local.pid
-                          // Our pid, not our token: an earlier process that had this pid.
-                          ? slot.owner_token != bus.local.token
-                          : verdicts.isGone(slot.owner_pid);
-    if (gone) closeSlot(state, i);
-  }
+  publishReceive(receiver, stageReceive(receiver, frame, time_ms));
 }
 
 void resetProcess(Bus& bus) {
@@ -260,22 +187,12 @@ void resetProcess(Bus& bus) {
 }
 
 void resetWholeBus(Bus& bus) {
+  // Also mends a damaged bus: the list from the flags, then every slot closed and emptied.
+  rebuildOnBusList(bus.shared);
   resetProcess(bus);
   for (int i = 0; i < VCAN_MAX_HANDLES; ++i) {
     if (bus.shared.handles[i].in_use) closeSlot(bus.shared, i);
   }
-}
-
-void recoverBus(Bus& bus) {
-  BusState& state = bus.shared;
-  if (__atomic_load_n(&state.delivery.committed, __ATOMIC_ACQUIRE)) {
-    applyDelivery(state, VCAN_CRASH_NONE);
-  }
-  __atomic_store_n(&state.delivery.committed, 0, __ATOMIC_RELEASE);
-  rebuildOnBusList(state);
-  reclaimDeadOwners(bus);
-  // The dead process may have been putting a node on the bus: send what that acknowledges.
-  transmitPending(bus);
 }
 
 }  // namespace vcan
