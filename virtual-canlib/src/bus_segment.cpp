@@ -114,12 +114,13 @@ bool ownedByUs(const BusName& name, int fd) {
   passwd entry;
   passwd* owner = nullptr;
   getpwuid_r(status.st_uid, &entry, buffer, sizeof buffer, &owner);
-  reportUnusableBus(name.shm + 1,
-         "/dev/shm%s belongs to user %s (uid %u) with mode %04o, but a bus is joined only when it "
-         "is yours and open to nobody else; remove it (as its owner or root) once no program of "
-         "yours uses it, or pick another %s",
-         name.shm, owner != nullptr ? owner->pw_name : "?", static_cast<unsigned>(status.st_uid),
-         mode, VCAN_BUS_ENV);
+  reportUnusableBus(
+      name.shm + 1,
+      "/dev/shm%s belongs to user %s (uid %u) with mode %04o, but a bus is joined only when it "
+      "is yours and open to nobody else; remove it (as its owner or root) once no program of "
+      "yours uses it, or pick another %s",
+      name.shm, owner != nullptr ? owner->pw_name : "?", static_cast<unsigned>(status.st_uid), mode,
+      VCAN_BUS_ENV);
   return false;
 }
 
