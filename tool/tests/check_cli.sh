@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # dump and send through the launcher under -Xcheck:jni, one process each: exit status, stdout and
 # stderr for the paths a user meets first on the virtual bus.
-# Usage: check_cli.sh LAUNCHER
+# Usage: check_cli.sh LAUNCHER VERSION
 set -u
 launcher=$1
+version=$2
 
 out=$(mktemp "${TMPDIR:-/tmp}/cli-stdout.XXXXXX") || exit 2
 err=$(mktemp "${TMPDIR:-/tmp}/cli-stderr.XXXXXX") || exit 2
@@ -30,14 +31,22 @@ expect() {
   fi
 }
 
+# A bus of each process's own. On the virtual CANlib the tool says once which bus it is on.
+export VIRTUAL_CANLIB_BUS='velmora-cli-%p'
+bus_notice="velmora-can: on the virtual CANlib: bus 'velmora-cli-%p', a bus of this program's own"
+
+expect 0 "velmora-can $version" "" -- --version
 # A quiet bus: dump ends at its time limit, prints nothing and closes.
-expect 0 "" "" -- --virtual dump --channel 1 --time 0.3
-# The library's own messages, one line, status 1.
-expect 1 "" "velmora-can: Cannot open CAN channel 99: No error" -- --virtual dump --channel 99
-expect 1 "" "velmora-can: canSetBusParams failed, stat=-1: Error in parameter" -- \
-  --virtual dump --bitrate 2000000
+expect 0 "" "$bus_notice" -- --virtual dump --channel 1 --time 0.3
+# The library's own messages, one line, status 1; for a channel that cannot be opened, what to check.
+expect 1 "" "$bus_notice
+velmora-can: Cannot open CAN channel 99: No error; check the channel number and that the interface is plugged in and its driver loaded (the virtual CANlib has channels 0 and 1 unless VIRTUAL_CANLIB_CHANNELS says otherwise)" -- \
+  --virtual dump --channel 99
+expect 1 "" "$bus_notice
+velmora-can: canSetBusParams failed, stat=-1: Error in parameter" -- --virtual dump --bitrate 2000000
 # Alone on the bus nobody acknowledges the frame, so it never leaves.
-expect 1 "" "velmora-can: channel 0, frame 123#0102: Cannot write sync: Timeout occurred; is another node on the bus to acknowledge it?" -- \
+expect 1 "" "$bus_notice
+velmora-can: channel 0, frame 123#0102: Cannot write sync: Timeout occurred; is another node on the bus to acknowledge it?" -- \
   --virtual send 123#0102
 # A user mistake: one line, status 2, the library not even loaded.
 expect 2 "" "velmora-can: bad frame '12#01': the identifier takes 3 hex digits (standard) or 8 (extended), e.g. 123 or 18FF50E5" -- \

@@ -49,5 +49,6 @@ expected=$(printf '  ch1  123   [2]  01 02\n  ch1  18FF50E5   [4]  11 22 33 44')
 actual=$(grep -v ' 7FF ' "$dump_out")
 [ "$actual" = "$expected" ] || fail "dump printed other frames than send wrote; expected:
 $expected"
-[ ! -s "$dump_err" ] || fail "dump wrote to stderr"
+[ "$(cat "$dump_err")" = "velmora-can: on the virtual CANlib: bus '$bus' (from VIRTUAL_CANLIB_BUS)" ] ||
+  fail "dump's stderr is not the one line naming its bus"
 echo "ok: velmora-can dump in one process shows what velmora-can send writes in another"

@@ -47,12 +47,9 @@ final class CanFrame {
           + " 18FF50E5");
     }
     boolean extended = idText.length() == 8;
-    int id = Integer.parseUnsignedInt(idText, 16);
-    if (id > (extended ? MAX_EXTENDED_ID : MAX_STANDARD_ID)) {
-      String limit = extended ? "an extended identifier is at most 1FFFFFFF"
-                              : "a standard identifier is at most 7FF";
-      throw new UsageException("bad frame '" + text + "': " + limit);
-    }
+    long id = Long.parseLong(idText, 16);
+    String idProblem = idProblem(id, extended);
+    if (idProblem != null) throw new UsageException("bad frame '" + text + "': " + idProblem);
     if (dataText.startsWith("R") || dataText.startsWith("r")) {
       throw new UsageException(
           "bad frame '" + text + "': remote frames cannot be sent through this library");
@@ -67,7 +64,14 @@ final class CanFrame {
     for (int i = 0; i < data.length; i++) {
       data[i] = (byte) Integer.parseInt(hex.substring(2 * i, 2 * i + 2), 16);
     }
-    return new CanFrame(id, extended, data);
+    return new CanFrame((int) id, extended, data);
+  }
+
+  /** Why {@code id} is no identifier of its kind, or null when it is one. */
+  static String idProblem(long id, boolean extended) {
+    if (id >= 0 && id <= (extended ? MAX_EXTENDED_ID : MAX_STANDARD_ID)) return null;
+    return extended ? "an extended identifier is at most 1FFFFFFF"
+                    : "a standard identifier is at most 7FF";
   }
 
   /** The {@code ID#DATA} form that {@link #parse} reads. */

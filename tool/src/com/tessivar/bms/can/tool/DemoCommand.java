@@ -3,7 +3,9 @@ package com.tessivar.bms.can.tool;
 import java.io.PrintStream;
 import java.util.List;
 import java.util.Locale;
+import java.util.concurrent.Callable;
 import java.util.function.Function;
+import picocli.CommandLine.Command;
 
 /**
  * {@code demo}: a battery management system's periodic report (cell voltages, temperatures, state
@@ -11,7 +13,10 @@ import java.util.function.Function;
  * two failures as the library reports them. Made for the virtual CANlib, where channels 0 and 1
  * share one bus; on real interfaces it needs two channels wired to one bus.
  */
-final class DemoCommand {
+@Command(name = "demo", mixinStandardHelpOptions = true,
+    description = {"A battery-management exchange from channel 0 to channel 1.",
+        "At 500K, then two failures with the library's messages (made for the virtual CANlib)."})
+final class DemoCommand implements Callable<Integer> {
   static final int SENDING_CHANNEL = 0;
   static final int RECEIVING_CHANNEL = 1;
   static final String BITRATE = "500K";
@@ -47,7 +52,15 @@ final class DemoCommand {
           new Message("18FF50E5#14B0FF83", DemoCommand::packVoltageAndCurrent),
           new Message("18FF51E5#01F403E8", DemoCommand::currentLimits));
 
-  private DemoCommand() {}
+  private final ToolContext context;
+
+  DemoCommand(ToolContext context) { this.context = context; }
+
+  @Override
+  public Integer call() throws Exception {
+    context.loadLibrary();
+    return run(context.out) ? VelmoraCan.EXIT_OK : VelmoraCan.EXIT_CAN_FAILURE;
+  }
 
   /** Runs the demo; false when a frame did not cross or a failure example did not fail. */
   static boolean run(PrintStream out) throws Exception {

@@ -1,19 +1,63 @@
 package com.tessivar.bms.can.tool;
 
-import java.io.PrintStream;
+import java.nio.file.Path;
+import java.util.concurrent.Callable;
+import picocli.CommandLine.Command;
+import picocli.CommandLine.Mixin;
+import picocli.CommandLine.Option;
 
 /** {@code dump}: prints every frame received on one channel until stopped, counted or timed out. */
-final class DumpCommand {
-  private DumpCommand() {}
+@Command(name = "dump", mixinStandardHelpOptions = true,
+    description = {"Print the frames received on a channel, one line each.",
+        "Until Ctrl-C, --count or --time:  ch0  123   [2]  01 02"})
+final class DumpCommand implements Callable<Integer> {
+  private final ToolContext context;
 
-  static void run(CommandLine line, PrintStream out, StopRequest stop) throws Exception {
-    Deadline deadline = line.timeMs < 0 ? Deadline.never() : Deadline.afterMillis(line.timeMs);
-    try (CanChannel channel = CanChannel.open(line.channel, line.bitrate, line.allBytes)) {
-      for (int received = 0; line.count == 0 || received < line.count; received++) {
-        CanFrame frame = channel.receive(deadline, stop);
-        if (frame == null) break;
-        out.println(frame.toDumpLine(channel.number()));
+  @Mixin private ChannelOptions channelOptions;
+
+  @Mixin private BitRateOption bitRateOption;
+
+  @Option(names = {"-n", "--count"}, paramLabel = "N",
+      description = "stop after N frames; 0 means until Ctrl-C (default: ${DEFAULT-VALUE})")
+  private int count = 0;
+
+  @Option(names = {"-t", "--time"}, paramLabel = "SECONDS",
+      description = "stop after this time (decimals allowed)")
+  private String time;
+
+  @Option(names = {"-a", "--all-bytes"},
+      description = "print all 8 data bytes; by default trailing 0xFF bytes are dropped, since"
+          + " the receive record carries no length")
+  private boolean allBytes;
+
+  @Option(names = {"-l", "--log"}, paramLabel = "FILE",
+      description = "also write the frames to FILE in candump's log format ((seconds.microseconds)"
+          + " canN ID#DATA), which replay reads back")
+  private Path log;
+
+  DumpCommand(ToolContext context) { this.context = context; }
+
+  @Override
+  public Integer call() throws Exception {
+    int channelNumber = channelOptions.channel();
+    int bitrate = bitRateOption.bitrate();
+    Arguments.checkRange("--count", count, 0, Integer.MAX_VALUE);
+    Deadline deadline = time == null ? Deadline.never()
+                                     : Deadline.afterMillis(Arguments.parseSeconds("--time", time));
+    try (CandumpLogWriter logWriter = log == null ? null : CandumpLogWriter.create(log, allBytes);
+         CanChannel channel = context.openChannel(channelNumber, bitrate, allBytes)) {
+      for (int received = 0; count == 0 || received < count; received++) {
+        CanFrame frame = channel.poll();
+        if (frame == null) {
+          // The bus is quiet for now: what was logged reaches the disk before the pause.
+          if (logWriter != null) logWriter.flush();
+          frame = channel.receive(deadline, context.stop);
+          if (frame == null) break;
+        }
+        if (logWriter != null) logWriter.write(channel.number(), frame);
+        context.out.println(frame.toDumpLine(channel.number()));
       }
     }
+    return VelmoraCan.EXIT_OK;
   }
 }

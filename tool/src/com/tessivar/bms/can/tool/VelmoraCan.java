@@ -1,12 +1,24 @@
 package com.tessivar.bms.can.tool;
 
 import java.io.PrintStream;
+import java.io.PrintWriter;
+import java.util.concurrent.Callable;
+import picocli.AutoComplete;
+import picocli.CommandLine;
+import picocli.CommandLine.Command;
+import picocli.CommandLine.ParameterException;
 
 /**
- * {@code velmora-can}: dump, send and demo on a CAN channel through the VelmoraJava library. Run it
- * through its launcher script, which puts the library on {@code java.library.path}.
+ * {@code velmora-can}: dump, send, monitor, replay and demo on CAN channels through the VelmoraJava
+ * library. Run it through its launcher script, which puts the library on {@code
+ * java.library.path}.
  */
-public final class VelmoraCan {
+@Command(name = ToolContext.PROGRAM, mixinStandardHelpOptions = true,
+    version = ToolContext.PROGRAM + " " + ToolVersion.VERSION,
+    description = "CAN frames on Kvaser's CANlib (or the virtual one) through VelmoraJava.",
+    footer = {"", "Exit status: 0 done, 1 the CAN library failed, 2 bad command line or log file.",
+        "Shell completion: source <(velmora-can generate-completion)"})
+public final class VelmoraCan implements Callable<Integer> {
   static final int EXIT_OK = 0;
   static final int EXIT_CAN_FAILURE = 1;
   static final int EXIT_USAGE = 2;
@@ -22,61 +34,52 @@ public final class VelmoraCan {
 
   /** Runs one command line; returns the exit status. */
   static int run(String[] args, PrintStream out, PrintStream err, StopRequest stop) {
-    CommandLine line;
-    try {
-      line = CommandLine.parse(args);
-    } catch (UsageException e) {
-      err.println(CommandLine.PROGRAM + ": " + e.getMessage());
+    ToolContext context = new ToolContext(out, err, stop);
+    CommandLine cli = new CommandLine(new VelmoraCan())
+                          .addSubcommand("dump", new DumpCommand(context))
+                          .addSubcommand("send", new SendCommand(context))
+                          .addSubcommand("monitor", new MonitorCommand(context))
+                          .addSubcommand("replay", new ReplayCommand(context))
+                          .addSubcommand("demo", new DemoCommand(context))
+                          .addSubcommand(new CommandLine.HelpCommand())
+                          .addSubcommand(new AutoComplete.GenerateCompletion());
+    cli.getSubcommands().get("generate-completion").getCommandSpec().usageMessage().hidden(true);
+    cli.setOut(new PrintWriter(out, true));
+    cli.setErr(new PrintWriter(err, true));
+    cli.setParameterExceptionHandler(VelmoraCan::reportUsageMistake);
+    cli.setExecutionExceptionHandler((failure, command, parsed) -> report(failure, err));
+    return cli.execute(args);
+  }
+
+  @Override
+  public Integer call() throws UsageException {
+    throw new UsageException("no command given; use dump, send, monitor, replay or demo"
+        + " (see --help)");
+  }
+
+  private static int reportUsageMistake(ParameterException mistake, String[] args) {
+    String message = mistake.getMessage().lines().findFirst().orElse("bad command line");
+    mistake.getCommandLine().getErr().println(
+        ToolContext.PROGRAM + ": " + message + " (see --help)");
+    return EXIT_USAGE;
+  }
+
+  private static int report(Exception failure, PrintStream err) throws Exception {
+    if (failure instanceof RuntimeException) throw failure; // the tool's own fault: keep the trace
+    if (failure instanceof UsageException) {
+      err.println(ToolContext.PROGRAM + ": " + failure.getMessage());
       return EXIT_USAGE;
     }
-    if (line.command == CommandLine.Command.HELP) {
-      out.println(CommandLine.HELP);
-      return EXIT_OK;
+    // The library's exceptions carry the whole story in their message, CANlib's text last.
+    err.println(ToolContext.PROGRAM + ": " + describe(failure));
+    for (Throwable also : failure.getSuppressed()) {
+      err.println(ToolContext.PROGRAM + ": also: " + describe(also));
     }
-
-    try {
-      System.loadLibrary("VelmoraJava");
-    } catch (UnsatisfiedLinkError e) {
-      // The launcher says which CANlib it asked for and how to ask for one of ours instead.
-      String reason = String.valueOf(e.getMessage());
-      if (reason.contains("libcanlib.so.1") && "system".equals(System.getProperty("velmora.canlib"))) {
-        err.println(CommandLine.PROGRAM + ": no libcanlib.so.1 found: install Kvaser's CANlib"
-            + " (linuxcan) or add its folder to LD_LIBRARY_PATH; or run on one of ours with "
-            + System.getProperty("velmora.canlib.options", "--virtual"));
-        return EXIT_CAN_FAILURE;
-      }
-      err.println(CommandLine.PROGRAM + ": cannot load the VelmoraJava library (" + e.getMessage()
-          + "); run the tool through its launcher, or point -Djava.library.path at the folder"
-          + " that holds it");
-      return EXIT_CAN_FAILURE;
-    }
-
-    try {
-      switch (line.command) {
-        case DUMP:
-          DumpCommand.run(line, out, stop);
-          return EXIT_OK;
-        case SEND:
-          SendCommand.run(line, stop);
-          return EXIT_OK;
-        case DEMO:
-          return DemoCommand.run(out) ? EXIT_OK : EXIT_CAN_FAILURE;
-        default:
-          throw new AssertionError(line.command);
-      }
-    } catch (RuntimeException e) {
-      throw e; // a fault of the tool itself: its stack trace is what a fix needs
-    } catch (Exception e) {
-      // The library's exceptions carry the whole story in their message, CANlib's text last.
-      err.println(CommandLine.PROGRAM + ": " + describe(e));
-      for (Throwable also : e.getSuppressed()) {
-        err.println(CommandLine.PROGRAM + ": also: " + describe(also));
-      }
-      return EXIT_CAN_FAILURE;
-    }
+    return EXIT_CAN_FAILURE;
   }
 
   private static String describe(Throwable failure) {
-    return failure.getMessage() != null ? failure.getMessage() : failure.toString();
+    String message = failure.getMessage() != null ? failure.getMessage() : failure.toString();
+    return FailureHints.withHint(message);
   }
 }

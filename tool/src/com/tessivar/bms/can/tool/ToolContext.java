@@ -1,0 +1,56 @@
+package com.tessivar.bms.can.tool;
+
+import java.io.PrintStream;
+
+/**
+ * What every command shares: its output streams, the stop request, and the one way to load the
+ * library and open channels, which says once which virtual bus the command is on.
+ */
+final class ToolContext {
+  static final String PROGRAM = "velmora-can";
+
+  final PrintStream out;
+  final PrintStream err;
+  final StopRequest stop;
+  private boolean libraryLoaded;
+  private boolean busNoticeShown;
+
+  ToolContext(PrintStream out, PrintStream err, StopRequest stop) {
+    this.out = out;
+    this.err = err;
+    this.stop = stop;
+  }
+
+  /** Loads VelmoraJava once; a failure says how to point the JVM at it. */
+  void loadLibrary() throws Exception {
+    if (libraryLoaded) return;
+    try {
+      System.loadLibrary("VelmoraJava");
+    } catch (UnsatisfiedLinkError e) {
+      // The launcher says which CANlib it asked for and how to ask for one of ours instead.
+      if (String.valueOf(e.getMessage()).contains("libcanlib.so.1")
+          && "system".equals(System.getProperty(VirtualBusNotice.PROVIDER_PROPERTY))) {
+        throw new Exception("no libcanlib.so.1 found: install Kvaser's CANlib (linuxcan) or add"
+                + " its folder to LD_LIBRARY_PATH; or run on one of ours with "
+                + System.getProperty("velmora.canlib.options", "--virtual"),
+            e);
+      }
+      throw new Exception("cannot load the VelmoraJava library (" + e.getMessage()
+              + "); run the tool through its launcher, or point -Djava.library.path at the folder"
+              + " that holds it",
+          e);
+    }
+    libraryLoaded = true;
+  }
+
+  /** Opens a channel for a command that meets other programs on the bus. */
+  CanChannel openChannel(int number, int bitrate, boolean allBytes) throws Exception {
+    loadLibrary();
+    if (!busNoticeShown) {
+      busNoticeShown = true;
+      String notice = VirtualBusNotice.forThisProcess();
+      if (notice != null) err.println(PROGRAM + ": " + notice);
+    }
+    return CanChannel.open(number, bitrate, allBytes);
+  }
+}
