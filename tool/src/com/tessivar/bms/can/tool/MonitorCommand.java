@@ -20,6 +20,9 @@ import picocli.CommandLine.Option;
             + " terminal, the table is printed as plain text every --interval."})
 final class MonitorCommand implements Callable<Integer> {
   private static final long DROP_KEY_AGE_NANOS = 1_000_000_000L;
+  // A frame's time is when it is read, so the periods shown are as good as the polling is quick:
+  // a short pause between empty polls, about 500 wake-ups a second on a quiet bus.
+  private static final long LONGEST_PAUSE_MS = 2;
 
   private final ToolContext context;
 
@@ -82,7 +85,6 @@ final class MonitorCommand implements Callable<Integer> {
     MonitorTable table = new MonitorTable();
     long startNanos = System.nanoTime();
     long nextDraw = startNanos + intervalNanos;
-    PollBackoff backoff = new PollBackoff();
     while (!context.stop.requested() && !deadline.expired()) {
       boolean received = false;
       for (CanChannel channel : channels) {
@@ -91,7 +93,6 @@ final class MonitorCommand implements Callable<Integer> {
           received = true;
         }
       }
-      if (received) backoff = new PollBackoff();
       long now = System.nanoTime();
       if (now - nextDraw >= 0) {
         if (staleNanos > 0) table.dropOlderThan(staleNanos, now);
@@ -99,7 +100,7 @@ final class MonitorCommand implements Callable<Integer> {
         nextDraw = Math.max(nextDraw + intervalNanos, now);
       }
       // Waiting for a key is the pause between polls; never past the next redraw.
-      long pauseMillis = received ? 1 : backoff.takePauseMs();
+      long pauseMillis = received ? 1 : LONGEST_PAUSE_MS;
       pauseMillis = Math.max(1, Math.min(pauseMillis, (nextDraw - System.nanoTime()) / 1_000_000));
       switch (screen.readKey(pauseMillis)) {
         case 'c':

@@ -16,14 +16,8 @@ final class PollBackoff {
 
   /** Sleeps for the next pause, never past {@code deadline}, and lengthens the one after. */
   void pause(Deadline deadline) throws InterruptedException {
-    long pauseMs = Math.min(takePauseMs(), deadline.remainingMillis());
-    if (pauseMs > 0) Thread.sleep(pauseMs);
-  }
-
-  /** The next pause, for a caller that waits in its own way; lengthens the one after. */
-  long takePauseMs() {
-    long pauseMs = nextPauseMs;
+    long pauseMs = Math.min(nextPauseMs, deadline.remainingMillis());
     nextPauseMs = Math.min(2 * nextPauseMs, LONGEST_PAUSE_MS);
-    return pauseMs;
+    if (pauseMs > 0) Thread.sleep(pauseMs);
   }
 }
