@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The loader of the natives jar, driven by the README's Hello program: what a user sees when the
 # system's CANlib is missing, on a platform the jar does not carry, with a damaged jar, with an
-# extraction folder that does not exist, with a bad velmora.canlib; and the run on an installed
-# library named by velmora.library. Each error must be the loader's own text, and no extraction
+# extraction folder that does not exist, with a bad velmora.canlib; the platform folders of Windows
+# JVMs; and the run on an installed library named by velmora.library. Each error must be the loader's own text, and no extraction
 # folder may be left behind.
 #
 # Usage: loader_cases.sh README JAR WORK_DIR
@@ -18,17 +18,12 @@ work=$(realpath -m "$3")
 here=$(dirname "$0")
 rm -rf "$work"
 mkdir -p "$work/natives" || exit 1
-bash "$here/extract_example.sh" "$readme" hello "$work" || exit 1
-javac -d "$work" -cp "$jar" "$work/Hello.java" || exit 1
+source "$here/hello_checks.sh"
+compile_hello "$readme" "$jar" "$work" || exit 1
 
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
-
-# run_case NAME STATUS(ok|error) 'TEXT...' -- JAVA_ARGS...: runs Hello (class path CASE_CLASS_PATH,
-# default the jar), checks the outcome and that every TEXT (fixed strings) is in what it printed.
+# run_case NAME ok|error 'TEXT...' -- JAVA_ARGS...: runs Hello (class path CASE_CLASS_PATH, default
+# the jar) with the extraction folder in WORK_DIR/natives, checks the run and that the folder is
+# left empty.
 run_case() {
   local name=$1 want=$2
   shift 2
@@ -38,21 +33,12 @@ run_case() {
     shift
   done
   shift
-  local printed status=0
+  local printed
   printed=$(env -u LD_LIBRARY_PATH java -Xcheck:jni -Dvelmora.natives.dir="$work/natives" "$@" \
-    -cp "${CASE_CLASS_PATH:-$jar}:$work" Hello 2>&1) || status=$?
-  echo "--- $name (exit $status)"
-  echo "$printed" | sed 's/^/    /'
-  if [ "$want" = ok ] && [ "$status" -ne 0 ]; then fail "$name: exit $status, wanted success"; fi
-  if [ "$want" = error ] && [ "$status" -eq 0 ]; then fail "$name: succeeded, wanted an error"; fi
-  for text in "${texts[@]}"; do
-    grep -qF -- "$text" <<<"$printed" || fail "$name: no '$text' in what it printed"
-  done
-  if grep -q -e 'WARNING in native method' -e 'FATAL ERROR' <<<"$printed"; then
-    fail "$name: -Xcheck:jni complained"
-  fi
+    -cp "${CASE_CLASS_PATH:-$jar}:$work" Hello 2>&1)
+  check_run "$name" "$want" "$printed" "${texts[@]}"
   if [ -n "$(ls -A "$work/natives")" ]; then
-    fail "$name: left $(ls "$work/natives") in the extraction folder"
+    check_failed "$name: left $(ls "$work/natives") in the extraction folder"
     rm -rf "${work:?}/natives/"*
   fi
 }
@@ -70,6 +56,15 @@ run_case "platform not carried" error \
   "no VelmoraJava natives for this platform, os.name Linux, os.arch riscv64 (linux-riscv64);" \
   "this jar carries linux-x86_64" "-Dvelmora.library=<path>" -- \
   -Dos.arch=riscv64 -Dvelmora.canlib=virtual
+
+# The JVMs' names of the Windows platforms, which no JVM here can show for real: a provider that no
+# Windows folder carries stops the loader right after it chose the platform folder.
+for names in "Windows 10|x86|windows-x86" "Windows 11|amd64|windows-x86_64"; do
+  IFS='|' read -r os arch platform <<<"$names"
+  run_case "platform folder for $os/$arch" error \
+    "this jar carries no socketcan CANlib for $platform;" -- \
+    "-Dos.name=$os" "-Dos.arch=$arch" -Dvelmora.canlib=socketcan
+done
 
 run_case "extraction folder missing" error \
   "cannot extract the natives into $work/missing:" "-Dvelmora.natives.dir=" \

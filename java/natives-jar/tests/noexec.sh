@@ -24,8 +24,8 @@ if [ "${4:-}" != --inside ]; then
   fi
   rm -rf "$work"
   mkdir -p "$work/noexec-tmp" "$work/natives" || exit 1
-  bash "$here/extract_example.sh" "$readme" hello "$work" || exit 1
-  javac -d "$work" -cp "$jar" "$work/Hello.java" || exit 1
+  source "$here/hello_checks.sh"
+  compile_hello "$readme" "$jar" "$work" || exit 1
   if ! unshare -m true 2>/dev/null; then
     echo "noexec.sh: skipped: this machine refuses a private mount namespace (unshare -m)" >&2
     exit 77
@@ -40,44 +40,27 @@ if ! mount -t tmpfs -o noexec,nosuid,size=16m tmpfs "$work/noexec-tmp" 2>"$work/
 fi
 echo "--- mounted: $(grep " $work/noexec-tmp " /proc/self/mountinfo)"
 
-failures=0
+source "$here/hello_checks.sh"
 hello() {
   env -u LD_LIBRARY_PATH java -Xcheck:jni -Djava.io.tmpdir="$work/noexec-tmp" \
     -Dvelmora.canlib=virtual "$@" -cp "$jar:$work" Hello 2>&1
 }
-expect() {
-  local name=$1 want=$2 printed=$3
-  shift 3
-  echo "--- $name"
-  echo "$printed" | sed 's/^/    /'
-  for text in "$@"; do
-    grep -qF -- "$text" <<<"$printed" || {
-      echo "FAILED: $name: no '$text' in what it printed" >&2
-      failures=$((failures + 1))
-    }
-  done
-  if [ "$want" = error ] && grep -q 'channel 1 received' <<<"$printed"; then
-    echo "FAILED: $name: ran, though java.io.tmpdir is noexec" >&2
-    failures=$((failures + 1))
-  fi
-}
 
 printed=$(hello)
-expect "noexec java.io.tmpdir" error "$printed" \
+check_run "noexec java.io.tmpdir" error "$printed" \
   "the system refused to run code from the folder $work/noexec-tmp/velmora-natives-" \
   "mounted at $work/noexec-tmp, is mounted noexec" "-Dvelmora.natives.dir=" "-Dvelmora.library="
 if [ -n "$(ls -A "$work/noexec-tmp")" ]; then
-  echo "FAILED: the refused extraction left $(ls "$work/noexec-tmp") behind" >&2
-  failures=$((failures + 1))
+  check_failed "the refused extraction left $(ls "$work/noexec-tmp") behind"
 fi
 
 printed=$(hello -Dvelmora.natives.dir="$work/natives")
-expect "with -Dvelmora.natives.dir" ok "$printed" "channel 1 received 0123: 01 02 03"
+check_run "with -Dvelmora.natives.dir" ok "$printed" "channel 1 received 0123: 01 02 03"
 
 natives_path=com/tessivar/bms/can/kvaser/natives/linux-x86_64
 (cd "$work" && jar xf "$jar" "$natives_path/") || exit 1
 printed=$(hello -Dvelmora.library="$work/$natives_path/libVelmoraJava.so")
-expect "with -Dvelmora.library" ok "$printed" "channel 1 received 0123: 01 02 03"
+check_run "with -Dvelmora.library" ok "$printed" "channel 1 received 0123: 01 02 03"
 
 if [ "$failures" -ne 0 ]; then
   echo "noexec.sh: $failures check(s) failed; see FAILED above" >&2

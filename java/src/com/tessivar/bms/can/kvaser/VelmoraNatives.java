@@ -230,20 +230,18 @@ public final class VelmoraNatives {
         + "); install it there or choose the system's CANlib");
   }
 
+  /** Loads a provider or a JNI library by full path. */
+  private static void loadFile(Path file, Path extractedInto, NativePlatform platform) {
+    loadLibraryFile(file, extractedInto, null, platform);
+  }
+
+  /** Loads by full path; {@code canlib}: the CANlib chosen when {@code library} is VelmoraJava. */
   private static void loadLibraryFile(
       Path library, Path extractedInto, Canlib canlib, NativePlatform platform) {
     try {
       System.load(library.toString());
     } catch (UnsatisfiedLinkError e) {
       throw LoadFailure.explain(e, library.toString(), extractedInto, canlib, platform);
-    }
-  }
-
-  private static void loadFile(Path file, Path extractedInto, NativePlatform platform) {
-    try {
-      System.load(file.toString());
-    } catch (UnsatisfiedLinkError e) {
-      throw LoadFailure.explain(e, file.toString(), extractedInto, null, platform);
     }
   }
 
