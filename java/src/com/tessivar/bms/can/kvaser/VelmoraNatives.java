@@ -116,12 +116,18 @@ public final class VelmoraNatives {
   /**
    * Loads what the test support ({@code VirtualCanlib}) needs: from the released jars, the natives
    * on the virtual CANlib, then the test support's own library; without natives in the jars, the
-   * test support's library from {@code java.library.path}. Called by {@code VirtualCanlib} itself.
+   * test support's library from {@code java.library.path}, after the installed virtual CANlib and
+   * VelmoraJava where those are installed beside it. Called by {@code VirtualCanlib} itself.
    */
   public static synchronized void loadTestSupport() {
     if (testSupportLoaded) return;
     NativesIndex index = NativesIndex.read(VelmoraNatives.class, TEST_SUPPORT_NATIVES);
     if (index == null) {
+      // Installed: VirtualCanlibJava needs libcanlib.so.1 too, and the system's loader would find
+      // the system's; the installed virtual one, loaded first, is what it must steer.
+      if (loadedCanlib == null && installedVirtualCanlib(NativePlatform.current())) {
+        load(Canlib.VIRTUAL);
+      }
       System.loadLibrary(TEST_SUPPORT_LIBRARY_NAME);
     } else {
       if (loadedCanlib != null && loadedCanlib != Canlib.VIRTUAL) {
@@ -202,32 +208,54 @@ public final class VelmoraNatives {
       }
       return;
     }
-    String fileName = platform.libraryFileName(LIBRARY_NAME);
-    for (String folder : System.getProperty("java.library.path", "").split(File.pathSeparator)) {
-      Path candidate = Paths.get(folder.isEmpty() ? "." : folder, fileName);
-      if (Files.isRegularFile(candidate)) {
-        loadInstalled(candidate, canlib, platform);
-        return;
-      }
+    Path library = findOnLibraryPath(platform.libraryFileName(LIBRARY_NAME));
+    if (library == null) {
+      throw new UnsatisfiedLinkError("VelmoraNatives: this jar carries no natives and "
+          + platform.libraryFileName(LIBRARY_NAME) + " is not on java.library.path ("
+          + System.getProperty("java.library.path") + "); use the jar with the natives inside,"
+          + " install the library, or name it with -D" + LIBRARY_PROPERTY + "=<path>");
     }
-    throw new UnsatisfiedLinkError("VelmoraNatives: this jar carries no natives and " + fileName
-        + " is not on java.library.path (" + System.getProperty("java.library.path")
-        + "); use the jar with the natives inside, install the library, or name it with -D"
-        + LIBRARY_PROPERTY + "=<path>");
+    loadInstalled(library, canlib, platform);
+  }
+
+  private static Path findOnLibraryPath(String fileName) {
+    for (String folder : System.getProperty("java.library.path", "").split(File.pathSeparator)) {
+      Path candidate = Paths.get(folder.isEmpty() ? "." : folder, fileName).toAbsolutePath();
+      if (Files.isRegularFile(candidate)) return candidate;
+    }
+    return null;
   }
 
   /** An installed provider: in the library's folder, or the Linux install layout beside jni/. */
   private static Path installedProvider(Path library, Canlib canlib, NativePlatform platform) {
-    Path folder = library.getParent();
-    String file = platform.canlibFileName();
-    Path[] candidates = {folder.resolve(canlib.folderName()).resolve(file),
-        folder.resolveSibling("velmora").resolve(canlib.folderName()).resolve(file)};
+    Path[] candidates = installedProviderCandidates(library, canlib, platform);
     for (Path candidate : candidates) {
       if (Files.isRegularFile(candidate)) return candidate;
     }
     throw new UnsatisfiedLinkError("VelmoraNatives: no " + canlib.folderName() + " CANlib beside "
         + library + " (looked for " + candidates[0] + " and " + candidates[1]
         + "); install it there or choose the system's CANlib");
+  }
+
+  private static Path[] installedProviderCandidates(
+      Path library, Canlib canlib, NativePlatform platform) {
+    Path folder = library.getParent();
+    String file = platform.canlibFileName();
+    return new Path[] {folder.resolve(canlib.folderName()).resolve(file),
+        folder.resolveSibling("velmora").resolve(canlib.folderName()).resolve(file)};
+  }
+
+  /**
+   * Whether the libraries on java.library.path come with an installed virtual CANlib (the install
+   * layout; a build tree has none).
+   */
+  private static boolean installedVirtualCanlib(NativePlatform platform) {
+    Path library = findOnLibraryPath(platform.libraryFileName(LIBRARY_NAME));
+    if (library == null) return false;
+    for (Path candidate : installedProviderCandidates(library, Canlib.VIRTUAL, platform)) {
+      if (Files.isRegularFile(candidate)) return true;
+    }
+    return false;
   }
 
   /** Loads a provider or a JNI library by full path. */
