@@ -234,7 +234,8 @@ def case_dump_log(launcher, bus, workdir):
           "\n  got      %s\n  expected %s" % (read_back, frames))
 
     bus.start_receiver()
-    result = run_tool(launcher, bus, "replay", "--map", "can1=0", log)
+    # Back to back: the gap after the probe is however long the sender took to start.
+    result = run_tool(launcher, bus, "replay", "--no-timing", "--map", "can1=0", log)
     received = [frame for frame in bus.received() if frame != PROBE]
     check(result.returncode == 0 and received == frames,
           "the dump log replayed gives the same frames",

@@ -72,7 +72,11 @@ final class CanChannel implements AutoCloseable {
    * so that waiting does not burn a core.
    */
   CanFrame receive(Deadline deadline, StopRequest stop) throws Exception {
-    PollBackoff backoff = new PollBackoff();
+    return receive(deadline, stop, new PollBackoff());
+  }
+
+  /** As {@link #receive(Deadline, StopRequest)}, pausing as {@code backoff} says. */
+  CanFrame receive(Deadline deadline, StopRequest stop, PollBackoff backoff) throws Exception {
     while (!stop.requested()) {
       CanFrame frame = poll();
       if (frame != null) return frame;

@@ -51,7 +51,11 @@ final class DumpCommand implements Callable<Integer> {
         if (frame == null) {
           // The bus is quiet for now: what was logged reaches the disk before the pause.
           if (logWriter != null) logWriter.flush();
-          frame = channel.receive(deadline, context.stop);
+          // A logged frame's time is when it is read, so a log is polled briskly.
+          PollBackoff backoff = logWriter == null
+              ? new PollBackoff()
+              : new PollBackoff(PollBackoff.TIME_STAMPING_PAUSE_MS);
+          frame = channel.receive(deadline, context.stop, backoff);
           if (frame == null) break;
         }
         if (logWriter != null) logWriter.write(channel.number(), frame);

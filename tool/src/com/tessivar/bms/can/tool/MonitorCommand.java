@@ -20,9 +20,6 @@ import picocli.CommandLine.Option;
             + " terminal, the table is printed as plain text every --interval."})
 final class MonitorCommand implements Callable<Integer> {
   private static final long DROP_KEY_AGE_NANOS = 1_000_000_000L;
-  // A frame's time is when it is read, so the periods shown are as good as the polling is quick:
-  // a short pause between empty polls, about 500 wake-ups a second on a quiet bus.
-  private static final long LONGEST_PAUSE_MS = 2;
 
   private final ToolContext context;
 
@@ -100,7 +97,8 @@ final class MonitorCommand implements Callable<Integer> {
         nextDraw = Math.max(nextDraw + intervalNanos, now);
       }
       // Waiting for a key is the pause between polls; never past the next redraw.
-      long pauseMillis = received ? 1 : LONGEST_PAUSE_MS;
+      // A frame's time is when it is read, so the periods shown need brisk polls.
+      long pauseMillis = received ? 1 : PollBackoff.TIME_STAMPING_PAUSE_MS;
       pauseMillis = Math.max(1, Math.min(pauseMillis, (nextDraw - System.nanoTime()) / 1_000_000));
       switch (screen.readKey(pauseMillis)) {
         case 'c':

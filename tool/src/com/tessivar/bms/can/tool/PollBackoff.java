@@ -9,7 +9,15 @@ final class PollBackoff {
   static final long FIRST_PAUSE_MS = 1;
   static final long LONGEST_PAUSE_MS = 16;
 
+  /** The longest pause for a caller that keeps time stamps: a frame's time is when it is read. */
+  static final long TIME_STAMPING_PAUSE_MS = 2;
+
+  private final long longestPauseMs;
   private long nextPauseMs = FIRST_PAUSE_MS;
+
+  PollBackoff() { this(LONGEST_PAUSE_MS); }
+
+  PollBackoff(long longestPauseMs) { this.longestPauseMs = longestPauseMs; }
 
   /** The pause {@link #pause} takes next. */
   long nextPauseMs() { return nextPauseMs; }
@@ -17,7 +25,7 @@ final class PollBackoff {
   /** Sleeps for the next pause, never past {@code deadline}, and lengthens the one after. */
   void pause(Deadline deadline) throws InterruptedException {
     long pauseMs = Math.min(nextPauseMs, deadline.remainingMillis());
-    nextPauseMs = Math.min(2 * nextPauseMs, LONGEST_PAUSE_MS);
+    nextPauseMs = Math.min(2 * nextPauseMs, longestPauseMs);
     if (pauseMs > 0) Thread.sleep(pauseMs);
   }
 }

@@ -71,7 +71,7 @@ final class ReplayCommand implements Callable<Integer> {
         }
       }
       long startNanos = System.nanoTime();
-      long sent = Replayer.replay(frames, loops, speed, !noTiming, context.stop,
+      long sent = Replayer.replay(frames, loops, new ReplayPacer(speed), !noTiming, context.stop,
           frame -> SendCommand.send(channels.get(frame.channel()), frame.frame()));
       double seconds = (System.nanoTime() - startNanos) / 1e9;
       context.out.printf(Locale.ROOT, "%s: sent %d frames from %s on channel%s %s in %.3f s%s%n",

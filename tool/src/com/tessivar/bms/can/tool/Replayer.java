@@ -15,10 +15,12 @@ final class Replayer {
 
   private Replayer() {}
 
-  /** Returns how many frames were sent; fewer than all when {@code stop} came first. */
-  static long replay(List<ScheduledFrame> frames, int loops, double speed, boolean timed,
+  /**
+   * Returns how many frames were sent; fewer than all when {@code stop} came first. The pacer's
+   * clock starts the log.
+   */
+  static long replay(List<ScheduledFrame> frames, int loops, ReplayPacer pacer, boolean timed,
       StopRequest stop, Sender sender) throws Exception {
-    ReplayPacer pacer = new ReplayPacer(speed);
     long passStartNanos = 0;
     long sent = 0;
     long lastOffset = frames.get(frames.size() - 1).offsetNanos();

@@ -19,7 +19,7 @@ class ReplayerTest {
     List<String> sent = new ArrayList<>();
     long start = System.nanoTime();
     List<Long> late = new ArrayList<>();
-    long count = Replayer.replay(log(), 2, 1.0, true, new StopRequest(), frame -> {
+    long count = Replayer.replay(log(), 2, new ReplayPacer(1.0), true, new StopRequest(), frame -> {
       sent.add(frame.channel() + " " + frame.frame());
       late.add(System.nanoTime() - start);
     });
@@ -38,7 +38,7 @@ class ReplayerTest {
   void aStopRequestEndsTheReplayBeforeTheNextFrame() throws Exception {
     StopRequest stop = new StopRequest();
     List<String> sent = new ArrayList<>();
-    long count = Replayer.replay(log(), 0, 1.0, false, stop, frame -> {
+    long count = Replayer.replay(log(), 0, new ReplayPacer(1.0), false, stop, frame -> {
       sent.add(frame.frame().toString());
       if (sent.size() == 4) stop.request();
     });
