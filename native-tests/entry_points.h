@@ -21,4 +21,10 @@ struct EntryPoints {
 // `error` what could not be loaded or found.
 bool loadEntryPoints(EntryPoints* out, std::string* error);
 
+#ifdef _WIN32
+// Loads the VelmoraJava.dll at `path` with a plain LoadLibrary, as the Java VM does, and fills
+// `out`; false with the reason in `error` otherwise.
+bool loadEntryPointsFrom(const char* path, EntryPoints* out, std::string* error);
+#endif
+
 #endif

@@ -5,10 +5,6 @@
 
 #include "entry_points.h"
 
-#ifndef VELMORA_LIBRARY_PATH
-#error "VELMORA_LIBRARY_PATH must name the built VelmoraJava.dll"
-#endif
-
 namespace {
 
 #if defined(_WIN64)
@@ -24,10 +20,11 @@ constexpr const char* kCloseName = "_Java_com_tessivar_bms_can_kvaser_Velmora__1
 #endif
 
 template <typename Function>
-bool resolve(HMODULE library, const char* name, Function* out, std::string* error) {
+bool resolve(HMODULE library, const char* path, const char* name, Function* out,
+             std::string* error) {
   FARPROC symbol = GetProcAddress(library, name);
   if (symbol == nullptr) {
-    *error = std::string(VELMORA_LIBRARY_PATH " does not export ") + name;
+    *error = std::string(path) + " does not export " + name;
     return false;
   }
   *out = reinterpret_cast<Function>(reinterpret_cast<void*>(symbol));
@@ -36,17 +33,31 @@ bool resolve(HMODULE library, const char* name, Function* out, std::string* erro
 
 }  // namespace
 
-bool loadEntryPoints(EntryPoints* out, std::string* error) {
-  // Kept loaded for the life of the process, as a VM keeps a loaded native library. Windows finds
-  // the DLL, and the canlib32.dll it imports, next to the test program.
-  static HMODULE library = LoadLibraryA(VELMORA_LIBRARY_PATH);
+bool loadEntryPointsFrom(const char* path, EntryPoints* out, std::string* error) {
+  // Kept loaded for the life of the process, as a VM keeps a loaded native library. A plain
+  // LoadLibrary, as the VM makes it: Windows looks for the canlib32.dll the DLL imports in the
+  // program's folder and the system folders, not in the DLL's own folder, and takes a
+  // canlib32.dll that the process has already loaded.
+  HMODULE library = LoadLibraryA(path);
   if (library == nullptr) {
-    *error = std::string("cannot load " VELMORA_LIBRARY_PATH ": Windows error ") +
-             std::to_string(GetLastError());
+    *error =
+        std::string("cannot load ") + path + ": Windows error " + std::to_string(GetLastError());
     return false;
   }
-  return resolve(library, kInitName, &out->init, error) &&
-         resolve(library, kSendName, &out->send, error) &&
-         resolve(library, kReadName, &out->read, error) &&
-         resolve(library, kCloseName, &out->close, error);
+  return resolve(library, path, kInitName, &out->init, error) &&
+         resolve(library, path, kSendName, &out->send, error) &&
+         resolve(library, path, kReadName, &out->read, error) &&
+         resolve(library, path, kCloseName, &out->close, error);
 }
+
+#ifdef VELMORA_LIBRARY_PATH
+bool loadEntryPoints(EntryPoints* out, std::string* error) {
+  // Windows finds the DLL, and the canlib32.dll it imports, next to the test program.
+  static std::string loadError;
+  static EntryPoints loaded{};
+  static const bool ok = loadEntryPointsFrom(VELMORA_LIBRARY_PATH, &loaded, &loadError);
+  *out = loaded;
+  *error = loadError;
+  return ok;
+}
+#endif

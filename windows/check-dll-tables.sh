@@ -9,6 +9,9 @@
 #   --exports FILE          names the export table must hold (one a line; several files add up)
 #   --imports DLLNAME FILE  DLLNAME must be imported, exactly the functions listed in FILE
 #   --system-dll DLLNAME    a Windows DLL that may be imported (any functions)
+#   --version-info VERSION PRODUCT
+#                           the DLL carries a version resource (read back with the mingw windres)
+#                           with this file and product version, product name and its own file name
 set -euo pipefail
 
 fail() {
@@ -25,11 +28,13 @@ shift 2
 expected_exports=()
 declare -A expected_import_files=()
 system_dlls=()
+expected_version=
 while [ $# -gt 0 ]; do
   case "$1" in
     --exports) expected_exports+=("$2"); shift 2 ;;
     --imports) expected_import_files[${2,,}]=$3; shift 3 ;;
     --system-dll) system_dlls+=("${2,,}"); shift 2 ;;
+    --version-info) expected_version=$2 expected_product=$3; shift 3 ;;
     *) fail "unknown argument '$1'" ;;
   esac
 done
@@ -93,5 +98,38 @@ while read -r imported; do
   fi
 done <<<"$imported_dlls"
 echo "$name imports DLLs: $(tr '\n' ' ' <<<"$imported_dlls")"
+
+# What Windows shows in the file's properties.
+if [ -n "$expected_version" ]; then
+  windres=${objdump%objdump}windres
+  resources=$("$windres" -i "$dll" -O rc 2>/dev/null) || resources=
+  if ! grep -q "VERSIONINFO" <<<"$resources"; then
+    echo "check-dll-tables: $name has no version resource" >&2
+    status=1
+  else
+    IFS=. read -r major minor patch <<<"$expected_version"
+    numeric="$major, $minor, ${patch:-0}, 0"
+    missing=0
+    for wanted in "FILEVERSION $numeric" "PRODUCTVERSION $numeric" \
+      "VALUE \"FileVersion\", \"$expected_version\"" \
+      "VALUE \"ProductVersion\", \"$expected_version\"" \
+      "VALUE \"ProductName\", \"$expected_product\"" "VALUE \"OriginalFilename\", \"$name\""; do
+      if ! grep -qF "$wanted" <<<"$resources"; then
+        echo "check-dll-tables: the version resource of $name lacks: $wanted" >&2
+        missing=1
+      fi
+    done
+    if ! grep -qE 'VALUE "FileDescription", "[^"]+"' <<<"$resources"; then
+      echo "check-dll-tables: the version resource of $name has no FileDescription" >&2
+      missing=1
+    fi
+    if [ $missing -eq 0 ]; then
+      echo "$name version resource:"
+      grep -E 'VERSION |VALUE "' <<<"$resources" | sed 's/^ */  /'
+    else
+      status=1
+    fi
+  fi
+fi
 
 [ $status -eq 0 ] || fail "$dll: wrong export or import table (see above)"

@@ -39,17 +39,42 @@ add_library(canlib32_import INTERFACE)
 target_link_libraries(canlib32_import INTERFACE ${canlib32_import_library})
 add_dependencies(canlib32_import canlib32_import_library)
 
+# ---- Version resources -------------------------------------------------------------------------
+# File version, product name and description, so Windows' file properties show what a DLL is.
+function(velmora_version_resource target description)
+  get_target_property(velmora_rc_internal_name ${target} OUTPUT_NAME)
+  if(NOT velmora_rc_internal_name)
+    set(velmora_rc_internal_name ${target})
+  endif()
+  set(velmora_rc_file_name ${velmora_rc_internal_name}.dll)
+  set(velmora_rc_description "${description}")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# ---- Reproducible binaries ----------------------------------------------------------------------
+# No link time stamp in the PE header, so the same sources give the same bytes.
+foreach(target VelmoraJava virtual_canlib)
+  if(TARGET ${target})
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+  endif()
+endforeach()
+
 # ---- VelmoraJava.dll ---------------------------------------------------------------------------
 # Exactly the four entry points, named as the Java VM on this architecture looks them up.
 set_target_properties(VelmoraJava PROPERTIES PREFIX "")
 target_sources(VelmoraJava PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/VelmoraJava-${velmora_windows_arch}.def)
+velmora_version_resource(VelmoraJava "Java access to CAN buses through Kvaser CANlib (JNI library)")
 
 # ---- canlib32.dll (the virtual CANlib) ---------------------------------------------------------
 if(TARGET virtual_canlib)
   velmora_def_for_this_arch(${CMAKE_CURRENT_SOURCE_DIR}/virtual-canlib32.def virtual_canlib32_def)
   target_sources(virtual_canlib PRIVATE ${virtual_canlib32_def})
   target_link_options(virtual_canlib PRIVATE -Wl,--kill-at)
+  velmora_version_resource(virtual_canlib
+    "Virtual CANlib: a simulated CAN bus behind CANlib's functions, for tests without hardware")
 endif()
 
 # ---- The contract tests, built for Windows ---------------------------------------------------
@@ -84,3 +109,28 @@ if(VELMORA_BUILD_TESTS AND TARGET virtual_canlib)
   # The CANlib calls through our import library, the vcan* ones through canlib32.dll's own.
   target_link_libraries(vcan_bus_peer PRIVATE canlib_api canlib32_import virtual_canlib)
 endif()
+
+# ---- For the tests of the release zips: a java.exe-like host, a stand-in for Kvaser's DLL ------
+# The host loads VelmoraJava.dll by full path and links no CANlib, as java.exe; the stand-in
+# canlib32.dll goes into a wine prefix's system folder, where Kvaser's driver puts its own.
+if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES)
+  add_executable(java_like_host ${CMAKE_CURRENT_SOURCE_DIR}/java-like-host/java_like_host.cpp
+    ${VELMORA_CONTRACT_TEST_DIR}/fake_jni_env.cpp
+    ${VELMORA_CONTRACT_TEST_DIR}/entry_points_windows.cpp)
+  target_include_directories(java_like_host PRIVATE
+    ${VELMORA_CONTRACT_TEST_DIR} ${VELMORA_JNI_INCLUDE_DIRS})
+
+  add_library(stand_in_canlib32 SHARED
+    ${CMAKE_CURRENT_SOURCE_DIR}/stand-in-canlib/stand_in_canlib.cpp ${canlib32_def})
+  target_link_libraries(stand_in_canlib32 PRIVATE canlib_api)
+  target_link_options(stand_in_canlib32 PRIVATE -Wl,--kill-at)
+  # Its own folder: the file name is canlib32.dll, as the virtual CANlib's in bin/.
+  set_target_properties(stand_in_canlib32 PROPERTIES OUTPUT_NAME canlib32 PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/stand-in)
+
+  # java.exe for the launcher test: prints the command line velmora-can.cmd gives it.
+  add_executable(fake_java ${CMAKE_CURRENT_SOURCE_DIR}/tests/fake_java.cpp)
+  set_target_properties(fake_java PROPERTIES OUTPUT_NAME java
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake-jdk/bin)
+endif()
+include(${CMAKE_CURRENT_SOURCE_DIR}/package.cmake)

@@ -5,6 +5,7 @@
 include(ExternalProject)
 
 set(velmora_windows_system_dlls --system-dll KERNEL32.dll --system-dll msvcrt.dll)
+set(velmora_windows_version_info --version-info ${PROJECT_VERSION} ${PROJECT_NAME})
 set(velmora_windows_check ${CMAKE_CURRENT_SOURCE_DIR}/check-dll-tables.sh)
 set(velmora_windows_expected ${CMAKE_CURRENT_SOURCE_DIR}/expected)
 set(velmora_windows_install_hint "install mingw-w64 and wine with: bash scripts/install-deps.sh test")
@@ -14,6 +15,13 @@ set(velmora_windows_install_hint "install mingw-w64 and wine with: bash scripts/
 if(JAVA_INCLUDE_PATH)
   set(velmora_windows_jni_args
       "-DVELMORA_JNI_INCLUDE_DIRS:STRING=${CMAKE_CURRENT_SOURCE_DIR}/jni;${JAVA_INCLUDE_PATH}")
+endif()
+
+# The tool's jars for the zips (class-path order, see tool/CMakeLists.txt).
+get_property(velmora_windows_tool_jars GLOBAL PROPERTY VELMORA_TOOL_JARS)
+if(velmora_windows_tool_jars)
+  list(APPEND velmora_windows_jni_args
+       "-DVELMORA_WINDOWS_TOOL_JARS:STRING=${velmora_windows_tool_jars}")
 endif()
 
 # A test that fails with `message`, so that what is missing shows in the test report.
@@ -59,13 +67,17 @@ foreach(arch i686 x86_64)
     COMMAND ${velmora_windows_check} ${objdump} ${bin}/VelmoraJava.dll
             --exports ${velmora_windows_expected}/VelmoraJava-${arch}.exports
             --imports canlib32.dll ${velmora_windows_expected}/canlib32.functions
-            ${velmora_windows_system_dlls})
+            ${velmora_windows_system_dlls} ${velmora_windows_version_info})
   # The virtual one also needs ADVAPI32.dll, for the security of the bus it shares.
   add_test(NAME windows-${arch}-canlib32-tables
     COMMAND ${velmora_windows_check} ${objdump} ${bin}/canlib32.dll
             --exports ${velmora_windows_expected}/canlib32.functions
             --exports ${velmora_windows_expected}/virtual-canlib-control.functions
-            ${velmora_windows_system_dlls} --system-dll ADVAPI32.dll)
+            ${velmora_windows_system_dlls} --system-dll ADVAPI32.dll ${velmora_windows_version_info})
+  # The java.exe-like host of the zip tests links no CANlib: only Windows' own DLLs.
+  add_test(NAME windows-${arch}-java-like-host-tables
+    COMMAND ${velmora_windows_check} ${objdump} ${bin}/java_like_host.exe
+            ${velmora_windows_system_dlls})
 
   # The fake-JNI contract cases of native-tests/, built for Windows, against the virtual
   # canlib32.dll. The wine prefix lives in the build tree.
@@ -90,6 +102,14 @@ if(TARGET windows-i686 AND TARGET windows-x86_64)
             ${CMAKE_CURRENT_BINARY_DIR}/i686/bin/VelmoraJava.dll
             --exports ${velmora_windows_expected}/VelmoraJava-i686.exports
             ${velmora_windows_system_dlls})
+  # A DLL without a version resource: the stand-in canlib32.dll of the zip tests.
+  add_test(NAME windows-table-check-rejects-missing-version
+    COMMAND ${velmora_windows_check} ${VELMORA_x86_64_MINGW_OBJDUMP}
+            ${CMAKE_CURRENT_BINARY_DIR}/x86_64/stand-in/canlib32.dll
+            --exports ${velmora_windows_expected}/canlib32.functions
+            ${velmora_windows_system_dlls} ${velmora_windows_version_info})
+  set_tests_properties(windows-table-check-rejects-missing-version PROPERTIES
+    PASS_REGULAR_EXPRESSION "canlib32.dll has no version resource")
   set_tests_properties(windows-table-check-rejects-wrong-exports PROPERTIES
     PASS_REGULAR_EXPRESSION "missing: +_Java_com_tessivar_bms_can_kvaser_Velmora__1init@16")
   set_tests_properties(windows-table-check-rejects-foreign-dll PROPERTIES
@@ -131,4 +151,57 @@ if(TARGET vcan_mixed_bitness_tests AND TARGET windows-i686 AND TARGET windows-x8
       --peer64=${wine_bus_prefix} --peer64=${CMAKE_CURRENT_BINARY_DIR}/x86_64/bin/vcan_bus_peer.exe)
   set_tests_properties(windows-shared-bus-wine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
                        LABELS "windows;virtual_canlib")
+endif()
+
+# ---- Release zips -------------------------------------------------------------------------------
+# `cmake --build <build> --target windows_zips` makes <build>/windows/zips/
+# VelmoraJava-<version>-windows-x86.zip and -x64.zip, with CPack in the two cross trees
+# (package.cmake); scripts/release.sh collects them. Zip entry times come from SOURCE_DATE_EPOCH
+# when it is set, else from the time of the last commit.
+if(TARGET windows-i686 AND TARGET windows-x86_64)
+  set(VELMORA_WINDOWS_ZIP_DIR ${CMAKE_CURRENT_BINARY_DIR}/zips CACHE INTERNAL
+      "Where the windows_zips target puts the Windows release zips")
+  add_custom_target(windows_zips
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/make-zips.sh ${CMAKE_CPACK_COMMAND}
+            ${VELMORA_WINDOWS_ZIP_DIR} ${PROJECT_SOURCE_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/i686 ${CMAKE_CURRENT_BINARY_DIR}/x86_64
+    COMMENT "Windows release zips into ${VELMORA_WINDOWS_ZIP_DIR}"
+    VERBATIM)
+  add_dependencies(windows_zips windows-i686 windows-x86_64)
+  if(TARGET velmora_can_tool)
+    add_dependencies(windows_zips velmora_can_tool)
+  endif()
+endif()
+
+# The zips as a user gets them, under wine (tests/check-release-zip.sh): file list, no build paths
+# or link time stamps, the two documented choices of canlib32.dll with a java.exe-like host and a
+# stand-in for Kvaser's DLL in the system folder, and velmora-can.cmd under wine's cmd. The zips
+# are made by a fixture of their own, into a folder of the tests.
+if(TARGET windows_zips AND velmora_windows_tool_jars)
+  set(velmora_test_zips ${CMAKE_CURRENT_BINARY_DIR}/test-zips)
+  add_test(NAME windows-zips-make
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/make-zips.sh ${CMAKE_CPACK_COMMAND} ${velmora_test_zips}
+            ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/i686 ${CMAKE_CURRENT_BINARY_DIR}/x86_64)
+  set_tests_properties(windows-zips-make PROPERTIES FIXTURES_SETUP windows-zips
+                       LABELS "windows;release")
+  set(velmora_tool_jar_names "")
+  foreach(jar IN LISTS velmora_windows_tool_jars)
+    list(APPEND velmora_tool_jar_names "$<PATH:GET_FILENAME,${jar}>")
+  endforeach()
+  foreach(arch i686 x86_64)
+    if(arch STREQUAL "i686")
+      set(zip_arch x86)
+      set(wine_arch win32)
+    else()
+      set(zip_arch x64)
+      set(wine_arch win64)
+    endif()
+    add_test(NAME windows-${arch}-release-zip-wine
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/check-release-zip.sh ${wine_arch}
+              ${velmora_test_zips}/${PROJECT_NAME}-${PROJECT_VERSION}-windows-${zip_arch}.zip
+              ${CMAKE_CURRENT_BINARY_DIR}/${arch} ${CMAKE_CURRENT_BINARY_DIR}/wine-zip-${arch}
+              ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${velmora_tool_jar_names})
+    set_tests_properties(windows-${arch}-release-zip-wine PROPERTIES
+      FIXTURES_REQUIRED windows-zips SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS "windows;release")
+  endforeach()
 endif()

@@ -3,6 +3,7 @@
 # first run, kept for the next).
 # Usage: run-under-wine.sh win32|win64|win32-in-win64 PREFIX PROGRAM [ARGS...]
 # win32-in-win64 runs a 32-bit program in a 64-bit prefix, where it meets 64-bit programs.
+# PROGRAM is a Windows program's file, or the name of one of wine's own (cmd, wineboot).
 # Exit: the program's exit code; 1 when wine is missing; 77 (reported by CTest as skipped) when
 # this machine cannot run 32-bit programs at all, which no package can fix.
 set -euo pipefail
@@ -15,7 +16,10 @@ if [ "$arch" = win32-in-win64 ]; then
   prefix_arch=win64
 fi
 prefix=$(realpath -m "$2")  # wine wants it absolute, and the program runs from its own folder
-program=$(realpath -m "$3")
+program=$3
+case "$program" in
+  */*) program=$(realpath -m "$program") ;;
+esac
 shift 3
 
 # Debian's /usr/bin/wine starts the 32-bit loader first, even for a 64-bit program: call the
@@ -57,5 +61,7 @@ unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$(dirname "$prefix")"
 
 # Windows finds the program's DLLs next to it: run it from its own folder.
-cd "$(dirname "$program")"
-exec "$loader" "$(basename "$program")" "$@"
+case "$program" in
+  */*) cd "$(dirname "$program")" && program=$(basename "$program") ;;
+esac
+exec "$loader" "$program" "$@"
