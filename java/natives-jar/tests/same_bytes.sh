@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Builds a file again with COMMAND (into AGAIN) and checks that it is byte for byte the one the
-# build made (BUILT): the jars carry no build time, order or path of their own.
-# Usage: same_bytes.sh BUILT AGAIN COMMAND...
+# Builds one jar twice from the same inputs, in two fresh folders, and checks that the two are byte
+# for byte the same: the jars carry no build time, order or path of their own.
+# Usage: same_bytes.sh FOLDER BUILD_JAR_SCRIPT CMAKE_DEFINITION...
 set -euo pipefail
 if [ $# -lt 3 ]; then
-  echo "same_bytes.sh: usage: same_bytes.sh BUILT AGAIN COMMAND..." >&2
+  echo "same_bytes.sh: usage: same_bytes.sh FOLDER BUILD_JAR_SCRIPT CMAKE_DEFINITION..." >&2
   exit 2
 fi
-built=$1
-again=$2
+folder=$1
+script=$2
 shift 2
-rm -rf "$again" "$again.work"
-"$@"
-if ! cmp "$built" "$again"; then
-  echo "same_bytes.sh: $again, built again from the same inputs, differs from $built;" \
-    "compare them with: diff <(unzip -lv $built) <(unzip -lv $again)" >&2
+rm -rf "$folder"
+for build in first second; do
+  cmake "$@" "-DOUTPUT=$folder/$build.jar" "-DWORK=$folder/$build.work" -P "$script"
+  # A second apart, so that a wall-clock time stamp in the jar would show as a difference.
+  sleep 1
+done
+if ! cmp "$folder/first.jar" "$folder/second.jar"; then
+  echo "same_bytes.sh: two builds of one jar from the same inputs differ; compare them with:" \
+    "diff <(unzip -lv $folder/first.jar) <(unzip -lv $folder/second.jar)" >&2
   exit 1
 fi
-echo "same_bytes.sh: $(basename "$built") built again is byte-identical ($(sha256sum <"$built" | cut -c1-16)...)"
+echo "same_bytes.sh: built twice, byte-identical ($(sha256sum <"$folder/first.jar" | cut -c1-16)...)"
