@@ -16,9 +16,9 @@ import java.util.Random;
  * How closely {@code velmora-can replay} keeps a log's timing: a log of 10,000 frames with gaps of
  * 1 to 10 ms, read by the tool's own reader and replayed by its own replayer onto the virtual bus
  * (channel 0, with channel 1 drained by a second thread so that every frame is acknowledged). For
- * each frame, the time it was handed to {@code _send} minus its deadline (start plus logged offset).
- * Prints median, 99th percentile and worst, the drift at the end, and the replaying thread's CPU
- * time; exit 1 when a goal is missed.
+ * each frame, the time it was handed to {@code _send} minus its deadline (start plus logged
+ * offset). Prints median, 99th percentile and worst, the drift at the end, and the replaying
+ * thread's CPU time; exit 1 when a goal is missed.
  *
  * <p>Usage: java -cp velmora-can.jar:velmora.jar:replay-bench.jar ... ReplayTimingBench [FRAMES]
  */
@@ -40,6 +40,7 @@ public final class ReplayTimingBench {
     long lastOffsetNanos = frames.get(frames.size() - 1).offsetNanos();
 
     long[] errorNanos = new long[frames.size()];
+    long[] sendNanos = new long[frames.size()];
     ThreadMXBean threads = ManagementFactory.getThreadMXBean();
     StopRequest stop = new StopRequest();
     try (CanChannel sender = CanChannel.open(0, BitRate.parse("500K"), false);
@@ -51,14 +52,16 @@ public final class ReplayTimingBench {
       long wallBefore = System.nanoTime();
       int[] index = {0};
       Replayer.replay(frames, 1, pacer, true, new StopRequest(), frame -> {
-        errorNanos[index[0]++] = System.nanoTime() - pacer.deadlineOf(frame.offsetNanos());
+        long handedOver = System.nanoTime();
+        errorNanos[index[0]] = handedOver - pacer.deadlineOf(frame.offsetNanos());
         sender.send(frame.frame());
+        sendNanos[index[0]++] = System.nanoTime() - handedOver;
       });
       long wallNanos = System.nanoTime() - wallBefore;
       long cpuNanos = threads.getCurrentThreadCpuTime() - cpuBefore;
       stop.request();
       drain.join();
-      report(errorNanos, lastOffsetNanos, wallNanos, cpuNanos);
+      report(errorNanos, sendNanos, lastOffsetNanos, wallNanos, cpuNanos);
     }
   }
 
@@ -86,8 +89,8 @@ public final class ReplayTimingBench {
     }
   }
 
-  private static void report(long[] errorNanos, long lastOffsetNanos, long wallNanos,
-      long cpuNanos) {
+  private static void report(long[] errorNanos, long[] sendNanos, long lastOffsetNanos,
+      long wallNanos, long cpuNanos) throws IOException {
     long lastError = errorNanos[errorNanos.length - 1];
     long[] sorted = errorNanos.clone();
     Arrays.sort(sorted);
@@ -101,8 +104,17 @@ public final class ReplayTimingBench {
         "  send time minus logged offset: median %.3f ms, p99 %.3f ms, worst %.3f ms,"
             + " earliest %.3f ms%n",
         median, p99, worst, earliest);
-    System.out.printf(Locale.ROOT, "  last frame: %.3f ms after its offset (no drift over the log)%n",
-        lastError / 1e6);
+    long[] sends = sendNanos.clone();
+    Arrays.sort(sends);
+    System.out.printf(Locale.ROOT,
+        "  _send itself (write and transmit wait): median %.3f ms, p99 %.3f ms, worst %.3f ms%n",
+        percentile(sends, 50) / 1e6, percentile(sends, 99) / 1e6, sends[sends.length - 1] / 1e6);
+    String[] load = Files.readString(Path.of("/proc/loadavg")).split(" ");
+    System.out.printf(Locale.ROOT,
+        "  machine load (1, 5, 15 min) at the end: %s %s %s on %d cores%n", load[0], load[1],
+        load[2], Runtime.getRuntime().availableProcessors());
+    System.out.printf(Locale.ROOT,
+        "  last frame: %.3f ms after its offset (no drift over the log)%n", lastError / 1e6);
     System.out.printf(Locale.ROOT,
         "  replaying thread: %.1f s CPU in %.1f s (%.1f %%: sleeping, spinning only the last %.2f"
             + " ms before each frame)%n",

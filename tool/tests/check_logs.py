@@ -6,6 +6,7 @@
              exactly those frames in order.
   bad-logs   logs that cannot be replayed: one line on stderr with the file and line number,
              status 2, and no frame on the bus.
+  interrupt  Ctrl-C (SIGINT) stops a replay between frames: it says so, the frames before went out.
   dump-log   `dump --log` writes a log; can-utils' log2asc converts it and python-can reads the
              ASC: the frames that were sent. The same log replayed gives them again.
 
@@ -14,6 +15,7 @@ Exits 77 (skipped) when python-can or can-utils is missing.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -137,6 +139,27 @@ def case_peers(launcher, bus, workdir):
               "\n  got      %s\n  expected %s" % (received, expected))
 
 
+def case_interrupt(launcher, bus, workdir):
+    """Ctrl-C (SIGINT) stops a replay between frames; it says so and what it sent went out whole."""
+    log = os.path.join(workdir, "long.log")
+    with open(log, "w") as text:
+        for i in range(500):  # 5 s at 10 ms
+            text.write("(%d.%06d) can0 %03X#%04X\n" % (1700000000 + i // 100, i % 100 * 10000,
+                                                       0x100 + i % 0x600, i))
+    bus.start_receiver()
+    replay = subprocess.Popen([launcher, "--virtual", "replay", log], env=bus.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    while os.path.getsize(bus.receiver_out.name) < 200:  # some frames are out
+        time.sleep(0.05)
+    replay.send_signal(signal.SIGINT)
+    out, err = replay.communicate(timeout=30)
+    received = bus.received()
+    expected = ["%03X#%04X" % (0x100 + i % 0x600, i) for i in range(500)]
+    check(out.rstrip().endswith("(stopped)") and 0 < len(received) < 500,
+          "Ctrl-C stops the replay and it says so", ": %r, %d frames" % (out, len(received)))
+    check(received == expected[:len(received)], "the frames before Ctrl-C went out in order")
+
+
 BAD_LOGS = [
     # name, content, expected message after "FILE:"
     ("truncated line", "(1700000000.000100) can0 123#0102\n(1700000000.000200) can0\n",
@@ -247,7 +270,8 @@ def main():
     workdir = tempfile.mkdtemp(prefix="velmora-logs-")
     bus = Bus(receiver, workdir)
     try:
-        {"peers": case_peers, "bad-logs": case_bad_logs, "dump-log": case_dump_log}[case](
+        {"peers": case_peers, "interrupt": case_interrupt, "bad-logs": case_bad_logs,
+         "dump-log": case_dump_log}[case](
             launcher, bus, workdir)
     finally:
         bus.close()
