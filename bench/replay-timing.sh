@@ -4,10 +4,17 @@
 # error of each frame's send time against its logged offset (median, p99, worst), the drift at the
 # end and the replaying thread's CPU time. Exit 0 when the goals hold (median < 0.2 ms, p99 < 1 ms),
 # 1 when one is missed, 2 when the run failed.
-# Usage: bash bench/replay-timing.sh [build-dir] [frames]   (defaults: build-bench, 10000)
+# With --realtime the JVM runs under `chrt -r 1` (real-time round robin, needs root or
+# CAP_SYS_NICE): what the replay keeps when other work competes for the cores.
+# Usage: bash bench/replay-timing.sh [--realtime] [build-dir] [frames]   (defaults: build-bench, 10000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+priority=()
+if [ "${1:-}" = --realtime ]; then
+  priority=(chrt -r 1)
+  shift
+fi
 build_dir=${1:-build-bench}
 frames=${2:-10000}
 # A virtual CAN bus of this process's own, whatever else runs on the machine.
@@ -27,7 +34,7 @@ class_path=$(cat "$build_dir/bench/replay-bench.classpath")
 echo "bench/replay-timing.sh: replaying $frames frames (about $((frames * 55 / 10000)) s)..."
 status=0
 LD_LIBRARY_PATH="$build_dir/virtual-canlib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-  java -Djava.library.path="$build_dir/native" -cp "$class_path" \
+  "${priority[@]}" java -Djava.library.path="$build_dir/native" -cp "$class_path" \
   com.tessivar.bms.can.tool.ReplayTimingBench "$frames" || status=$?
 [ "$status" -le 1 ] || echo "bench/replay-timing.sh: the run failed (status $status)" >&2
 exit "$status"
