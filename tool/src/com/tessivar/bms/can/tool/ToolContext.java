@@ -1,5 +1,6 @@
 package com.tessivar.bms.can.tool;
 
+import com.tessivar.bms.can.kvaser.VelmoraNatives;
 import java.io.PrintStream;
 
 /**
@@ -25,7 +26,13 @@ final class ToolContext {
   void loadLibrary() throws Exception {
     if (libraryLoaded) return;
     try {
-      System.loadLibrary("VelmoraJava");
+      if (System.getProperty(VelmoraNatives.LIBRARY_PROPERTY) != null) {
+        // The Windows launcher names the DLL: the loader then loads the chosen canlib32.dll by
+        // full path first, the one way to choose it over the system folder's.
+        VelmoraNatives.load();
+      } else {
+        System.loadLibrary("VelmoraJava");
+      }
     } catch (UnsatisfiedLinkError e) {
       // The launcher says which CANlib it asked for and how to ask for one of ours instead.
       if (String.valueOf(e.getMessage()).contains("libcanlib.so.1")
