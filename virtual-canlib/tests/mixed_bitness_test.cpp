@@ -111,10 +111,11 @@ TEST_P(DeathOfTheOtherBuild, AHolderKilledWithTheBusLockHandsTheBusOnWhole) {
   waiter.send("sync 300");
   EXPECT_EQ(statusLine(canERR_TIMEOUT), waiter.awaitLine("status", kPeerMs)) << waiter.transcript();
 
-  // A newcomer's node acknowledges it, and it arrives there, once.
+  // A newcomer's node acknowledges it, and it arrives there, once. The waiter's canWriteSync is
+  // waiting by then: only a wake-up from the newcomer's process ends it before its timeout.
+  waiter.send("sync 300000");
   BusPeerProcess newcomer({"interactive", "0"}, {}, builds[pair.first].launcher);
   ASSERT_EQ("ready", newcomer.awaitLine("ready", kPeerMs)) << newcomer.transcript();
-  waiter.send("sync 5000");
   EXPECT_EQ(statusLine(canOK), waiter.awaitLine("status", kPeerMs)) << waiter.transcript();
   newcomer.send("read");
   EXPECT_EQ("frame 85 0", newcomer.awaitLine("", kPeerMs)) << newcomer.transcript();
