@@ -175,8 +175,21 @@ BusState* mapSharedBus(const char* bus, HANDLE lock) {
   }
   // The mapping stays open with the view: the name lives as long as some process holds it.
   useWindowsBusObjects(WindowsBusObjects{lock, view, objectPrefix, &security});
-  if (fresh) setUp(state);
-  return state;
+  if (fresh) {
+    setUp(state);
+    return state;
+  }
+  // A header that is right may still come with indices or positions out of bounds (a stray
+  // writer, a crash of an older build).
+  if (joinedBusSound(*state)) return state;
+  reportUnusableBus(bus,
+                    "%s.bus is damaged (an index, count or queue position out of bounds); end "
+                    "the programs that use it, or pick another %s",
+                    objectPrefix, VCAN_BUS_ENV);
+  useWindowsBusObjects(WindowsBusObjects{});  // the bus of this process alone takes its own lock
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  return nullptr;
 }
 
 }  // namespace
