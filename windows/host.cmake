@@ -21,7 +21,8 @@ endif()
 get_property(velmora_windows_tool_jars GLOBAL PROPERTY VELMORA_TOOL_JARS)
 if(velmora_windows_tool_jars)
   list(APPEND velmora_windows_jni_args
-       "-DVELMORA_WINDOWS_TOOL_JARS:STRING=${velmora_windows_tool_jars}")
+       "-DVELMORA_WINDOWS_TOOL_JARS:STRING=${velmora_windows_tool_jars}"
+       "-DVELMORA_WINDOWS_JAR_TOOL:FILEPATH=${Java_JAR_EXECUTABLE}")
 endif()
 
 # A test that fails with `message`, so that what is missing shows in the test report.

@@ -7,7 +7,8 @@
 # include(CPack) there too (CPack refuses a second include).
 #
 # VELMORA_WINDOWS_TOOL_JARS: the tool's jars (full paths, class-path order), handed over by the
-# host build, which builds them; without it the zip has no tool.
+# host build, which builds them, with VELMORA_WINDOWS_JAR_TOOL (the JDK's jar); without them the
+# zip has no tool.
 
 set(velmora_windows_zip_dir ${CMAKE_CURRENT_SOURCE_DIR}/zip)
 if(velmora_windows_arch STREQUAL "i686")
@@ -31,7 +32,7 @@ configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${velmora_zip_generated}/LICENSE.tx
 install(FILES ${velmora_zip_generated}/README.txt ${velmora_zip_generated}/LICENSE.txt
         DESTINATION . COMPONENT docs)
 
-if(VELMORA_WINDOWS_TOOL_JARS)
+if(VELMORA_WINDOWS_TOOL_JARS AND VELMORA_WINDOWS_JAR_TOOL)
   set(velmora_zip_class_path "")
   foreach(jar IN LISTS VELMORA_WINDOWS_TOOL_JARS)
     get_filename_component(jar_name ${jar} NAME)
@@ -40,11 +41,30 @@ if(VELMORA_WINDOWS_TOOL_JARS)
   list(JOIN velmora_zip_class_path ";" velmora_zip_class_path)
   configure_file(${velmora_windows_zip_dir}/velmora-can.cmd.in
                  ${velmora_zip_generated}/velmora-can.cmd @ONLY NEWLINE_STYLE CRLF)
-  # A Debian jar is a link to a versioned file: the zip gets the file, under the link's name.
   foreach(jar IN LISTS VELMORA_WINDOWS_TOOL_JARS)
     get_filename_component(jar_name ${jar} NAME)
     file(REAL_PATH ${jar} jar_file)
-    install(FILES ${jar_file} DESTINATION lib RENAME ${jar_name} COMPONENT tool)
+    if(jar_file MATCHES "^/usr/")
+      # Debian's jar, a link to a versioned file: the zip gets the file, under the link's name.
+      install(FILES ${jar_file} DESTINATION lib RENAME ${jar_name} COMPONENT tool)
+      continue()
+    endif()
+    # Ours: add_jar writes the build's times into a jar, so it is packed again, sorted and with
+    # the release's time (the natives jar's BuildJar.cmake), when CPack installs it.
+    get_filename_component(velmora_zip_jar_title ${jar} NAME_WE)
+    set(work ${CMAKE_BINARY_DIR}/zip-jars/work/${jar_name})
+    set(repacked ${CMAKE_BINARY_DIR}/zip-jars/${jar_name})
+    configure_file(${velmora_windows_zip_dir}/manifest.mf.in ${work}/MANIFEST.MF @ONLY)
+    install(CODE "
+      execute_process(COMMAND [[${CMAKE_COMMAND}]] [[-DJAR=${VELMORA_WINDOWS_JAR_TOOL}]]
+        [[-DOUTPUT=${repacked}]] [[-DWORK=${work}]] [[-DSOURCE_DIR=${PROJECT_SOURCE_DIR}]]
+        [[-DCLASS_JARS=${jar}]] [[-DMANIFEST=${work}/MANIFEST.MF]]
+        -P [[${PROJECT_SOURCE_DIR}/java/natives-jar/cmake/BuildJar.cmake]]
+        RESULT_VARIABLE result)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR [[Windows zip: ${jar_name} could not be packed (see above)]])
+      endif()" COMPONENT tool)
+    install(FILES ${repacked} DESTINATION lib COMPONENT tool)
   endforeach()
   install(PROGRAMS ${velmora_zip_generated}/velmora-can.cmd DESTINATION . COMPONENT tool)
 endif()
