@@ -9,15 +9,7 @@ cd "$(dirname "$0")/.."
 
 build_dir=${1:-build-demo}
 
-# Runs one step; on failure says which step failed and what to do.
-step() {
-  local what=$1 advice=$2
-  shift 2
-  if ! "$@"; then
-    echo "demo.sh: $what failed; $advice" >&2
-    exit 1
-  fi
-}
+. scripts/step.sh
 
 step "installing the build packages" "see install-deps.sh's message above" \
   bash scripts/install-deps.sh build

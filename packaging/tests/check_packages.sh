@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The packages of this build tree, made by CPack into a temporary folder:
+# - the .deb: lintian (no error; every warning named in docs/packaging.md), its file list against
+#   deb-contents.txt, its Depends against what dpkg-shlibdeps finds its binaries need (and no
+#   package for libcanlib.so.1), unpacked with dpkg-deb -x and run from there;
+# - the .tar.gz: the same tree as the .deb's /usr, unpacked and run from there.
+# Usage: check_packages.sh BUILD_DIR SOURCE_DIR STAND_IN_DIR JDK_BIN EXPECTED_CONTENTS LIBDIR
+set -u
+build_dir=$1 source_dir=$2 stand_in_dir=$3 jdk_bin=$4 expected_contents=$5 libdir=$6
+readme=$source_dir/README.md
+. "$(dirname "$0")/release_checks.sh"
+
+for tool in lintian dpkg-deb dpkg-shlibdeps fakeroot; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: no $tool; install the packaging tools with: bash scripts/install-deps.sh test"
+    exit 77
+  fi
+done
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/velmora-packages.XXXXXX") || exit 2
+trap 'rm -rf "$tmp"' EXIT
+if ! cpack --config "$build_dir/CPackConfig.cmake" -B "$tmp/packages" >"$tmp/cpack.log" 2>&1; then
+  cat "$tmp/cpack.log"
+  exit 1
+fi
+deb=$(find "$tmp/packages" -maxdepth 1 -name '*.deb')
+tgz=$(find "$tmp/packages" -maxdepth 1 -name '*.tar.gz')
+if [ ! -f "$deb" ] || [ ! -f "$tgz" ]; then
+  echo "FAIL: CPack made no single .deb and .tar.gz: $(ls "$tmp/packages")"
+  exit 1
+fi
+echo "packages: $(cd "$tmp/packages" && ls -l --time-style=+ ./*.deb ./*.tar.gz | awk '{print $NF, $5}')"
+
+# ---- lintian -----------------------------------------------------------------------------------
+lintian --pedantic --display-info "$deb" >"$tmp/lintian.txt" 2>&1
+sed 's/^/  lintian: /' "$tmp/lintian.txt" | grep -v 'running with root privileges'
+if grep -q '^E: ' "$tmp/lintian.txt"; then
+  fail "lintian reports errors"
+fi
+while read -r tag; do
+  grep -q "\`$tag\`" "$source_dir/docs/packaging.md" ||
+    fail "lintian warning $tag has no reason in docs/packaging.md"
+done < <(sed -n 's/^W: [^:]*: \([a-z0-9-]*\).*/\1/p' "$tmp/lintian.txt" | sort -u)
+
+# ---- file list ---------------------------------------------------------------------------------
+dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||; s|/$||' | grep -v '^$' | sort >"$tmp/contents"
+sed -e '/^#/d' -e "s|@LIBDIR@|$libdir|" "$expected_contents" | sort >"$tmp/expected"
+diff -u "$tmp/expected" "$tmp/contents" || fail "the .deb's files differ from $expected_contents"
+
+# ---- dependencies ------------------------------------------------------------------------------
+# Unpacked where dpkg-shlibdeps expects a package being built (debian/<package>/, beside
+# debian/control), as dh_shlibdeps runs it: a library it finds in there, such as our own
+# libcanlib.so.1 in its private folder (-l), belongs to the package itself and needs no Depends.
+# Kvaser's CANlib is no Debian package, so no Depends can name it.
+root=$tmp/shlibs/debian/velmora-java
+mkdir -p "$root"
+dpkg-deb -x "$deb" "$root"
+depends=$(dpkg-deb -f "$deb" Depends)
+printf 'Source: velmora-java\n\nPackage: velmora-java\nArchitecture: any\n' \
+  >"$tmp/shlibs/debian/control"
+mapfile -t binaries < <(cd "$tmp/shlibs" && find debian/velmora-java -type f -name '*.so*')
+(cd "$tmp/shlibs" && dpkg-shlibdeps "-l/usr/$libdir/velmora/virtual" -O "${binaries[@]}" \
+  2>"$tmp/shlibdeps.err") >"$tmp/shlibdeps.out"
+shlib_depends=$(sed -n 's/^shlibs:Depends=//p' "$tmp/shlibdeps.out")
+if [ -z "$shlib_depends" ]; then
+  fail "dpkg-shlibdeps found nothing: $(cat "$tmp/shlibdeps.err")"
+fi
+java_depends="default-jre-headless (>= 2:1.17) | java17-runtime-headless"
+if [ "$depends" != "$java_depends, $shlib_depends" ]; then
+  fail "Depends is '$depends', expected '$java_depends, $shlib_depends'"
+fi
+if ! readelf -d "$root/usr/$libdir/jni/libVelmoraJava.so" | grep -q 'NEEDED.*\[libcanlib.so.1\]'; then
+  fail "libVelmoraJava.so does not need libcanlib.so.1"
+fi
+if grep -qi canlib <<<"$depends"; then
+  fail "Depends names a CANlib package, which Debian does not have: $depends"
+fi
+echo "Depends: $depends"
+
+# ---- unpacked and run --------------------------------------------------------------------------
+check_tree_is_clean "$root"
+check_tool "$root/usr"
+check_user_program "$root/usr"
+
+# ---- the .tar.gz -------------------------------------------------------------------------------
+mkdir "$tmp/unpacked"
+tar -xzf "$tgz" -C "$tmp/unpacked"
+top=$(find "$tmp/unpacked" -mindepth 1 -maxdepth 1)
+if [ "$(basename "$tgz" .tar.gz)" != "$(basename "$top")" ]; then
+  fail "the .tar.gz holds $(basename "$top"), not one folder named as the archive"
+fi
+diff <(cd "$root/usr" && find . | sort) <(cd "$top" && find . | sort) ||
+  fail "the .tar.gz's tree differs from the .deb's /usr"
+check_tree_is_clean "$top"
+check_tool "$top"
+check_user_program "$top"
+
+[ "$failed" -eq 0 ] && echo "ok: .deb and .tar.gz checked"
+exit "$failed"
