@@ -15,6 +15,11 @@
 #   velmora_install_canlib_provider(<name> <library target>)  a CANlib of ours; the launcher gets
 #                                                             the option --<name> for it
 #   velmora_install_jar(<add_jar target> <component>)         a jar, versioned, with a plain link
+#   velmora_install_third_party_jar(<jar file from a Debian package>)
+#                                                             a jar the .deb depends on (its
+#                                                             package) and the archives carry
+#                                                             (component thirdparty, with the
+#                                                             package's copyright as its notice)
 include_guard(GLOBAL)
 
 if(CMAKE_LIBRARY_ARCHITECTURE)
@@ -52,4 +57,31 @@ function(velmora_install_jar target component)
   file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/install-links")
   file(CREATE_LINK "${versioned}" "${link}" SYMBOLIC)
   install(FILES "${link}" DESTINATION "${VELMORA_INSTALL_JAVADIR}" COMPONENT ${component})
+endfunction()
+
+# A third-party jar from a Debian package. The .deb depends on that package (global property
+# VELMORA_THIRD_PARTY_DEBIAN_DEPENDS, at least the version built against); the .tar.gz carries the
+# jar under its plain name and the package's copyright file as its notice (component thirdparty,
+# which the .deb leaves out).
+function(velmora_install_third_party_jar jar)
+  get_filename_component(name "${jar}" NAME)
+  file(REAL_PATH "${jar}" real_jar)
+  execute_process(COMMAND dpkg-query -S "${real_jar}" OUTPUT_VARIABLE owner
+                  RESULT_VARIABLE status ERROR_QUIET)
+  string(REGEX REPLACE ":.*" "" package "${owner}")
+  if(NOT status EQUAL 0 OR package STREQUAL "")
+    message(FATAL_ERROR "${jar} comes from no Debian package, so neither a Depends nor a notice "
+                        "can be given for it; install the jar from Debian's package")
+  endif()
+  string(REGEX REPLACE ":[a-z0-9]+$" "" package "${package}")
+  execute_process(COMMAND dpkg-query -W -f=\${Version} ${package} OUTPUT_VARIABLE version)
+  string(REGEX REPLACE "-[^-]*$" "" upstream_version "${version}")
+  string(REGEX REPLACE "^[0-9]+:" "" upstream_version "${upstream_version}")
+  set_property(GLOBAL APPEND PROPERTY VELMORA_THIRD_PARTY_DEBIAN_DEPENDS
+               "${package} (>= ${upstream_version})")
+  install(FILES "${real_jar}" DESTINATION "${VELMORA_INSTALL_JAVADIR}" RENAME "${name}"
+          COMPONENT thirdparty)
+  install(FILES "/usr/share/doc/${package}/copyright"
+          DESTINATION "${CMAKE_INSTALL_DOCDIR}/third-party" RENAME "${package}.copyright"
+          COMPONENT thirdparty)
 endfunction()

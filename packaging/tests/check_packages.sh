@@ -65,10 +65,43 @@ shlib_depends=$(sed -n 's/^shlibs:Depends=//p' "$tmp/shlibdeps.out")
 if [ -z "$shlib_depends" ]; then
   fail "dpkg-shlibdeps found nothing: $(cat "$tmp/shlibdeps.err")"
 fi
-java_depends="default-jre-headless (>= 2:1.17) | java17-runtime-headless"
-if [ "$depends" != "$java_depends, $shlib_depends" ]; then
-  fail "Depends is '$depends', expected '$java_depends, $shlib_depends'"
-fi
+# The launcher's class path: each jar is in the package or comes from a package in Depends.
+class_path=$(sed -n 's/^class_path="\(.*\)"$/\1/p' "$root/usr/bin/velmora-can")
+needed_packages=()
+third_party_jars=()
+IFS=: read -r -a jars <<<"${class_path//\$here/\/usr\/bin}"
+for jar in "${jars[@]}"; do
+  jar=$(realpath -m -s "$jar")
+  if [ -e "$root$jar" ]; then
+    continue
+  fi
+  owner=$(dpkg-query -S "$(realpath "$jar" 2>/dev/null || echo "$jar")" 2>/dev/null | sed 's/:.*//')
+  if [ -z "$owner" ]; then
+    fail "the launcher's $jar is neither in the package nor in any Debian package"
+  else
+    needed_packages+=("$owner")
+    third_party_jars+=("./share/java/${jar##*/}")
+  fi
+done
+# Depends, entry by entry: what dpkg-shlibdeps found, the Java runtime, and the packages of the
+# third-party jars; nothing more, nothing less, and nothing for a CANlib.
+java_runtime="default-jre-headless (>= 2:1.17) | java17-runtime-headless"
+mapfile -t declared < <(sed 's/, /\n/g' <<<"$depends")
+mapfile -t wanted < <(printf '%s\n' "$java_runtime"; sed 's/, /\n/g' <<<"$shlib_depends")
+for entry in "${declared[@]}"; do
+  name=${entry%% *}
+  if ! printf '%s\n' "${wanted[@]}" | grep -qxF -- "$entry" &&
+    ! printf '%s\n' "${needed_packages[@]}" | grep -qxF -- "$name"; then
+    fail "Depends has '$entry', which no binary or jar of the package needs"
+  fi
+done
+for entry in "${wanted[@]}"; do
+  printf '%s\n' "${declared[@]}" | grep -qxF -- "$entry" || fail "Depends lacks '$entry'"
+done
+for package in "${needed_packages[@]}"; do
+  printf '%s\n' "${declared[@]}" | grep -q "^$package " ||
+    fail "Depends lacks $package, whose jar the launcher runs"
+done
 if ! readelf -d "$root/usr/$libdir/jni/libVelmoraJava.so" | grep -q 'NEEDED.*\[libcanlib.so.1\]'; then
   fail "libVelmoraJava.so does not need libcanlib.so.1"
 fi
@@ -79,6 +112,10 @@ echo "Depends: $depends"
 
 # ---- unpacked and run --------------------------------------------------------------------------
 check_tree_is_clean "$root"
+# Run as installed: the packages in Depends provide the third-party jars in /usr/share/java.
+for jar in "${third_party_jars[@]}"; do
+  ln -s "/usr/share/java/${jar##*/}" "$root/usr/share/java/${jar##*/}"
+done
 check_tool "$root/usr"
 check_user_program "$root/usr"
 
@@ -89,8 +126,17 @@ top=$(find "$tmp/unpacked" -mindepth 1 -maxdepth 1)
 if [ "$(basename "$tgz" .tar.gz)" != "$(basename "$top")" ]; then
   fail "the .tar.gz holds $(basename "$top"), not one folder named as the archive"
 fi
-diff <(cd "$root/usr" && find . | sort) <(cd "$top" && find . | sort) ||
+# The .deb's tree, plus the third-party jars and their notices that the .deb depends on instead.
+tree_without_third_party() {
+  (cd "$1" && find . | grep -v '^\./share/doc/velmora-java/third-party' |
+    grep -vxF "${third_party_jars[@]/#/-e}" | sort)
+}
+diff <(tree_without_third_party "$root/usr") <(tree_without_third_party "$top") ||
   fail "the .tar.gz's tree differs from the .deb's /usr"
+for package in "${needed_packages[@]}"; do
+  [ -f "$top/share/doc/velmora-java/third-party/$package.copyright" ] ||
+    fail "the .tar.gz carries a jar of $package without its notice"
+done
 check_tree_is_clean "$top"
 check_tool "$top"
 check_user_program "$top"
