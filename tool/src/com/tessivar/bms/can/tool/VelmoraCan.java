@@ -16,7 +16,9 @@ import picocli.CommandLine.ParameterException;
 @Command(name = ToolContext.PROGRAM, mixinStandardHelpOptions = true,
     version = ToolContext.PROGRAM + " " + ToolVersion.VERSION,
     description = "CAN frames on Kvaser's CANlib (or the virtual one) through VelmoraJava.",
-    footer = {"", "Exit status: 0 done, 1 the CAN library failed, 2 bad command line or log file.",
+    footer = {"", "CANlib: the system's libcanlib.so.1 (Kvaser's), or ours with the launcher's",
+        "${sys:velmora.canlib.options:---virtual} (anywhere on the command line).",
+        "Exit status: 0 done, 1 the CAN library failed, 2 bad command line or log file.",
         "Shell completion: source <(velmora-can generate-completion)"})
 public final class VelmoraCan implements Callable<Integer> {
   static final int EXIT_OK = 0;
