@@ -92,6 +92,19 @@ CASE_CLASS_PATH=$work/altered.jar run_case "altered jar" error \
 run_case "installed library by velmora.library" ok "channel 1 received 0123: 01 02 03" -- \
   -Dvelmora.canlib=virtual -Dvelmora.library="$work/$natives_path/libVelmoraJava.so"
 
+# A load that failed after its provider was in leaves that provider in the process; a retry with
+# another CANlib must be refused, or VelmoraJava would quietly take the provider left behind.
+mkdir -p "$work/broken/virtual"
+cp "$work/$natives_path/virtual/libcanlib.so.1" "$work/broken/virtual/"
+echo "not a library" >"$work/broken/libVelmoraJava.so"
+javac -d "$work" -cp "$jar" "$here/RetryWithOtherCanlib.java" || exit 1
+printed=$(env -u LD_LIBRARY_PATH java -Xcheck:jni -Dvelmora.natives.dir="$work/natives" \
+  -Dvelmora.library="$work/broken/libVelmoraJava.so" -cp "$jar:$work" RetryWithOtherCanlib 2>&1)
+check_run "retry with another CANlib after a failed load" error "$printed" \
+  "first load failed: VelmoraNatives: cannot load $work/broken/libVelmoraJava.so" \
+  "IllegalStateException: VelmoraNatives: the virtual CANlib is already in this process"
+grep -q "second load succeeded" <<<"$printed" && check_failed "the retry on the system's CANlib ran"
+
 if [ "$failures" -ne 0 ]; then
   echo "loader_cases.sh: $failures check(s) failed; see FAILED above" >&2
   exit 1

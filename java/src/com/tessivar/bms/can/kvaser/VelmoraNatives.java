@@ -73,6 +73,9 @@ public final class VelmoraNatives {
   static final String TEST_SUPPORT_LIBRARY_NAME = "VirtualCanlibJava";
 
   private static Canlib loadedCanlib;
+  // A provider stays in the process even when VelmoraJava then failed to load, and the system's
+  // loader would hand it to any later VelmoraJava: a retry may only choose the same CANlib.
+  private static Canlib loadedProvider;
   private static boolean testSupportLoaded;
 
   private VelmoraNatives() {}
@@ -97,6 +100,11 @@ public final class VelmoraNatives {
       throw new IllegalStateException("VelmoraNatives: VelmoraJava is already loaded on the "
           + loadedCanlib.folderName() + " CANlib; a process runs on one CANlib, so it cannot"
           + " switch to the " + canlib.folderName() + " one");
+    }
+    if (loadedProvider != null && loadedProvider != canlib) {
+      throw new IllegalStateException("VelmoraNatives: the " + loadedProvider.folderName()
+          + " CANlib is already in this process from an earlier load that failed; VelmoraJava"
+          + " would run on it, so load again with that choice, or start a new process");
     }
     NativePlatform platform = NativePlatform.current();
     String installed = System.getProperty(LIBRARY_PROPERTY);
@@ -176,7 +184,10 @@ public final class VelmoraNatives {
     }
     Path library = NativesFolder.extract(VelmoraNatives.class, index, libraryEntry, folder);
     try {
-      for (Path provider : providers) loadFile(provider, folder, platform);
+      for (Path provider : providers) {
+        loadFile(provider, folder, platform);
+        loadedProvider = canlib;
+      }
       loadLibraryFile(library, folder, canlib, platform);
     } catch (UnsatisfiedLinkError e) {
       NativesFolder.discard(folder);
@@ -194,6 +205,7 @@ public final class VelmoraNatives {
     }
     if (canlib != Canlib.SYSTEM) {
       loadFile(installedProvider(library.toAbsolutePath(), canlib, platform), null, platform);
+      loadedProvider = canlib;
     }
     loadLibraryFile(library.toAbsolutePath(), null, canlib, platform);
   }
