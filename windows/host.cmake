@@ -87,7 +87,9 @@ foreach(arch i686 x86_64)
             ${CMAKE_CURRENT_BINARY_DIR}/wine-${wine_arch} ${bin}/velmora_contract_tests.exe
             --gtest_color=no)
   set_tests_properties(windows-${arch}-contract-tests-wine PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 300)
+    SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS windows)
+  set_tests_properties(windows-${arch}-VelmoraJava-tables windows-${arch}-canlib32-tables
+                       windows-${arch}-java-like-host-tables PROPERTIES LABELS "windows;quick")
 endforeach()
 
 # The table check must be able to fail: fed a table that is wrong for the DLL, it has to say so.
@@ -115,6 +117,9 @@ if(TARGET windows-i686 AND TARGET windows-x86_64)
     PASS_REGULAR_EXPRESSION "missing: +_Java_com_tessivar_bms_can_kvaser_Velmora__1init@16")
   set_tests_properties(windows-table-check-rejects-foreign-dll PROPERTIES
     PASS_REGULAR_EXPRESSION "imports canlib32.dll, which is neither CANlib nor a Windows DLL")
+  set_tests_properties(windows-table-check-rejects-wrong-exports
+                       windows-table-check-rejects-foreign-dll
+                       windows-table-check-rejects-missing-version PROPERTIES LABELS "windows;quick")
 endif()
 
 # The wine loaders; the wine tests fail with an install hint when they are missing.
