@@ -1,6 +1,7 @@
 package com.tessivar.bms.can.tool;
 
 import java.util.ArrayList;
+import java.util.LinkedHashSet;
 import java.util.List;
 import java.util.Locale;
 import java.util.concurrent.Callable;
@@ -49,6 +50,8 @@ final class MonitorCommand implements Callable<Integer> {
   @Override
   public Integer call() throws Exception {
     if (channelNumbers.isEmpty()) channelNumbers.add(0);
+    // A channel named twice is watched once: two handles on it would count every frame twice.
+    channelNumbers = new ArrayList<>(new LinkedHashSet<>(channelNumbers));
     for (int number : channelNumbers)
       Arguments.checkRange("--channel", number, 0, Integer.MAX_VALUE);
     int bitrateValue = bitRateOption.bitrate();
