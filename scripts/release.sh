@@ -61,7 +61,8 @@ done
 [ "$cross_trees" -gt 0 ] || skip "Linux packages of other architectures: no cross tree with a CPack configuration under $build_dir/cross/"
 
 # ---- Windows zips --------------------------------------------------------------------------------
-if cmake --build "$build_dir" --target help | grep -q '^\.\.\. windows_zips$'; then
+# grep reads the whole list: quitting early would break make's pipe, a failure under pipefail.
+if cmake --build "$build_dir" --target help | grep -x '... windows_zips' >/dev/null; then
   step "making the Windows zips" "see the message above" \
     cmake --build "$build_dir" --target windows_zips
   found=0
