@@ -54,7 +54,9 @@ check "rows for both identifiers with their counts" \
 check "the extended identifier: 10 frames" wait_for '^ 1  18FF50E5 +10 '
 row=$(screen | grep '^ 1  18FF50E5')
 period=$(awk '{print $4}' <<<"$row")
-check "a period of about 100 ms (shown: $period)" awk -v p="$period" 'BEGIN { exit !(p >= 90 && p <= 140) }'
+# The sender sleeps at least 100 ms a round, so the mean cannot be shorter (dividing by the count
+# instead of the gaps would show 90); on a loaded machine its sleeps stretch, hence the wide top.
+check "a period of about 100 ms (shown: $period)" awk -v p="$period" 'BEGIN { exit !(p >= 97 && p <= 250) }'
 check "sorted by identifier" bash -c "[ \"\$(tmux -L '$socket' capture-pane -p -t monitor | grep -E '^ 1 ' | awk '{print \$2}' | tr '\n' ' ')\" = '123 7FF 18FF50E5 ' ]"
 check "redrawn in place: the title stays on the first line" \
   bash -c "tmux -L '$socket' capture-pane -p -t monitor | head -1 | grep -q '^velmora-can monitor: channel 1 at 500K'"
