@@ -15,7 +15,8 @@ struct Bus {
 };
 
 // The bus, attached on first use. Only touch it with the lock held (see BusLock); the one
-// exception is canlib_frame_calls.cpp's atomic look at an empty queue, which changes nothing.
+// exception is canlib_frame_calls.cpp's atomic look at an empty queue, which changes nothing and
+// reads only the fields named in unlocked_fields.h.
 Bus theBus();
 
 // VCAN_CHANNELS_ENV as a channel count, or VCAN_DEFAULT_CHANNELS when unset or invalid.

@@ -24,7 +24,7 @@ extern "C" {
 
 void vcanRecordCalls(int on) {
   BusLock bus;
-  bus->local.recording = on ? 1 : 0;
+  publish(bus->local.recording, on ? 1 : 0);
   bus->local.call_count = 0;
 }
 

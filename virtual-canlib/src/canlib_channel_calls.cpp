@@ -62,7 +62,7 @@ canStatus busOn(Bus& bus, CanHandle hnd) {
 canStatus closeChannel(Bus& bus, CanHandle hnd) {
   if (findHandle(bus, hnd) == nullptr) {
     // A handle closed under this process (vcanResetBus elsewhere) gives its number back too.
-    if (hnd >= 0 && hnd < VCAN_MAX_HANDLES) bus.local.handles[hnd].in_use = 0;
+    if (hnd >= 0 && hnd < VCAN_MAX_HANDLES) bus.local.handles[hnd].forget();
     return canERR_INVHANDLE;
   }
   closeHandle(bus, hnd);

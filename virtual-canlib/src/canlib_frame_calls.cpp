@@ -77,28 +77,24 @@ canStatus readFrame(Bus& bus, CanHandle hnd, long* id, void* msg, unsigned int* 
   return canOK;
 }
 
-template <typename T>
-T relaxed(const T& value) {
-  return __atomic_load_n(&value, __ATOMIC_RELAXED);
-}
-
-// The slot of an open handle of this process, found without the bus lock, or nullptr when that
-// cannot be told cheaply (no such handle, or a fault armed or calls being recorded, which need
-// the locked path). Only for answers that a racing open or close cannot make wrong: the caller
-// may only conclude "queue seen empty", which was true at the moment it was seen. Not while a
+// The slot of an open handle of this process, found without the bus lock (unlocked_fields.h says
+// what that may read and why it is safe), or nullptr when that cannot be told cheaply: no such
+// handle, or a fault armed or calls being recorded, which need the locked path. Not while a
 // delivery is committed: one left by a process that died half-way is finished only under the
 // lock, and until then this queue may be empty while another receiver already has the frame.
 const HandleSlot* slotSeenUnlocked(Bus& bus, CanHandle hnd) {
   if (hnd < 0 || hnd >= VCAN_MAX_HANDLES) return nullptr;
   if (__atomic_load_n(&bus.shared.delivery.committed, __ATOMIC_ACQUIRE) != 0) return nullptr;
-  if (relaxed(bus.local.fault_count) != 0 || relaxed(bus.local.recording) != 0) return nullptr;
+  if (peek(bus.local.fault_count) != 0 || peek(bus.local.recording) != 0) return nullptr;
   const LocalHandle& local = bus.local.handles[hnd];
-  if (!relaxed(local.in_use)) return nullptr;
-  const int32_t index = relaxed(local.slot);
+  if (!__atomic_load_n(&local.in_use, __ATOMIC_ACQUIRE)) return nullptr;
+  const int32_t index = peek(local.slot);
   if (index < 0 || index >= VCAN_MAX_HANDLES) return nullptr;
   const HandleSlot& slot = bus.shared.handles[index];
-  if (!relaxed(slot.in_use) || relaxed(slot.generation) != relaxed(local.generation) ||
-      relaxed(slot.owner_token) != relaxed(bus.local.token)) {
+  // The opening's generation tells it from any later opening of the slot, by whichever process;
+  // the owner's token (64 bits, not atomic on every target) is left to the locked path.
+  if (!__atomic_load_n(&slot.in_use, __ATOMIC_ACQUIRE) ||
+      peek(slot.generation) != peek(local.generation)) {
     return nullptr;
   }
   return &slot;

@@ -48,7 +48,7 @@ bool takeArmedFault(ProcessState& process, VcanCall call, int32_t handle, int32_
       // Keep the arming order of the rest.
       memmove(&process.faults[i], &process.faults[i + 1],
               sizeof(Fault) * (process.fault_count - i - 1));
-      --process.fault_count;
+      publish(process.fault_count, process.fault_count - 1);
     }
     return true;
   }
@@ -67,13 +67,14 @@ int vcanFailCall(const char* call, int status, int count, int handle) {
   BusLock bus;
   ProcessState& process = bus->local;
   if (process.fault_count == kMaxFaults) return canERR_PARAM;
-  process.faults[process.fault_count++] = Fault{which, status, count, handle};
+  process.faults[process.fault_count] = Fault{which, status, count, handle};
+  publish(process.fault_count, process.fault_count + 1);
   return canOK;
 }
 
 void vcanClearFaults(void) {
   BusLock bus;
-  bus->local.fault_count = 0;
+  publish(bus->local.fault_count, 0);
 }
 
 }  // extern "C"

@@ -1,11 +1,13 @@
 // What belongs to one process using the bus: its handle numbers, its view of the channels, its
 // armed faults and its call log. Tests in one process steer and watch their own calls, whatever
-// other processes on the bus do. Guarded by the bus lock, like the shared state.
+// other processes on the bus do. Guarded by the bus lock, like the shared state; the few fields
+// read without it are named in unlocked_fields.h.
 #ifndef VELMORA_VIRTUAL_CANLIB_PROCESS_STATE_H
 #define VELMORA_VIRTUAL_CANLIB_PROCESS_STATE_H
 
 #include <stdint.h>
 
+#include "unlocked_fields.h"
 #include "virtual_canlib_control.h"
 
 namespace vcan {
@@ -18,6 +20,14 @@ struct LocalHandle {
   int32_t in_use;
   int32_t slot;
   uint32_t generation;
+
+  // Read without the lock (unlocked_fields.h): in_use last, with release.
+  void open(int32_t index, uint32_t opening) {
+    publish(slot, index);
+    publish(generation, opening);
+    __atomic_store_n(&in_use, 1, __ATOMIC_RELEASE);
+  }
+  void forget() { publish(in_use, 0); }
 };
 
 // An armed fault: the next `remaining` calls of `call` (on `handle`, unless VCAN_ANY_HANDLE)

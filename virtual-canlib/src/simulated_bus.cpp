@@ -99,7 +99,7 @@ void transmitPending(Bus& bus) {
 void closeSlot(BusState& bus, int index) {
   HandleSlot& slot = bus.handles[index];
   takeOffBus(bus, index);
-  slot.generation += 1;
+  publish(slot.generation, slot.generation + 1);
   __atomic_store_n(&slot.in_use, 0, __ATOMIC_RELEASE);
   slot.transmit.clear();
   slot.receive.clear();
@@ -118,7 +118,7 @@ int openHandle(Bus& bus, int32_t channel, int32_t flags) {
   HandleSlot& slot = bus.shared.handles[index];
   slot.owner_pid = bus.local.pid;
   slot.owner_token = bus.local.token;
-  slot.generation += 1;
+  publish(slot.generation, slot.generation + 1);
   slot.channel = channel;
   slot.open_flags = flags;
   slot.bit_rate = kDefaultBitRate;
@@ -128,13 +128,13 @@ int openHandle(Bus& bus, int32_t channel, int32_t flags) {
   slot.receive.clear();
   // Last: a slot in use must name a live owner, or the next sweep would close it.
   __atomic_store_n(&slot.in_use, 1, __ATOMIC_RELEASE);
-  bus.local.handles[handle] = LocalHandle{1, index, slot.generation};
+  bus.local.handles[handle].open(index, slot.generation);
   return handle;
 }
 
 void closeHandle(Bus& bus, int handle) {
   if (HandleSlot* slot = findHandle(bus, handle)) closeSlot(bus.shared, slotIndex(bus, slot));
-  bus.local.handles[handle].in_use = 0;
+  bus.local.handles[handle].forget();
 }
 
 void putOnBus(Bus& bus, int slot) {
@@ -179,8 +179,8 @@ void receive(HandleSlot& receiver, const VcanFrame& frame, uint32_t time_ms) {
 void resetProcess(Bus& bus) {
   for (int handle = 0; handle < VCAN_MAX_HANDLES; ++handle) closeHandle(bus, handle);
   ProcessState& local = bus.local;
-  local.fault_count = 0;
-  local.recording = 0;
+  publish(local.fault_count, 0);
+  publish(local.recording, 0);
   local.call_count = 0;
   local.channel_count_overridden = 0;
   local.channel_count = channelCountFromEnvironment();

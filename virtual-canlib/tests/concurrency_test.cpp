@@ -1,4 +1,6 @@
-// Many threads on many handles at once: every frame arrives exactly once, in order per sender.
+// Many threads on many handles at once: every frame arrives exactly once, in order per sender;
+// and handles closed and opened again while other threads poll them. Run under ThreadSanitizer
+// in the full test run (<build>-tsan).
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -110,6 +112,63 @@ TEST_F(Concurrency, ManyWaitersAllWakeWhenTheBusAcknowledges) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
       << "woken by the acknowledge, not by their timeouts";
   EXPECT_EQ(kWaiters, vcanReceiveQueueLength(receiver));
+}
+
+// The shutdown race callers make: one thread polls a handle (canRead, canWriteSync) while another
+// closes it and opens a new one, which may get the same number; meanwhile a third sends, and a
+// fourth arms faults and switches the call log, which turn the lock-free look on and off. Every
+// answer must be one the call can give, and a frame read must be one that was sent.
+TEST_F(Concurrency, ClosingAndReopeningWhileOtherThreadsPoll) {
+  const CanHandle sender = openOnBus(0);
+  std::atomic<CanHandle> polled{openOnBus(1)};
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad_answers{0};
+  std::atomic<int> frames_read{0};
+  std::vector<std::thread> threads;
+  for (int poller = 0; poller < 3; ++poller) {
+    threads.emplace_back([&] {
+      while (!stop) {
+        const CanHandle handle = polled;
+        const ReadResult frame = readFrame(handle);
+        if (frame.status == canOK) {
+          ++frames_read;
+          if (frame.id != 0x55 || frame.dlc != 1 || frame.data[0] != 0xA5) ++bad_answers;
+        } else if (frame.status != canERR_NOMSG && frame.status != canERR_INVHANDLE &&
+                   frame.status != canERR_HARDWARE) {
+          ++bad_answers;
+        }
+        const canStatus synced = canWriteSync(handle, 0);
+        if (synced != canOK && synced != canERR_TIMEOUT && synced != canERR_INVHANDLE &&
+            synced != canERR_HARDWARE) {
+          ++bad_answers;
+        }
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    while (!stop) sendStandard(sender, 0x55, {0xA5});
+  });
+  threads.emplace_back([&] {
+    for (int round = 0; !stop; ++round) {
+      vcanFailCall("canRead", canERR_HARDWARE, 1, VCAN_ANY_HANDLE);
+      vcanRecordCalls(round % 2);
+      std::this_thread::yield();
+      vcanClearFaults();
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  int reopened = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    canClose(polled);
+    polled = openOnBus(1);
+    ++reopened;
+  }
+  stop = true;
+  for (std::thread& thread : threads) thread.join();
+  vcanRecordCalls(0);
+  EXPECT_EQ(0, bad_answers);
+  EXPECT_GT(reopened, 10);
+  EXPECT_GT(frames_read, 0) << "the pollers read frames between the reopenings";
 }
 
 }  // namespace
