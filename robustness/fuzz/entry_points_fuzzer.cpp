@@ -99,15 +99,18 @@ void trace(const std::string& step, int result, const fakejni::FakeJniEnv& vm) {
 
 class Harness {
  public:
+  // Frames are acknowledged at once unless the input turns that off: a frame nobody acknowledges
+  // costs _send's canWriteSync its whole 30 ms timeout, and the fuzzer would spend its time there.
   explicit Harness(FuzzInput& input) : in_(input) {
     vcanReset();
     vcanSetChannelCount(kChannels);
+    vcanSetAutoAcknowledge(1);
   }
 
   void run() {
     for (int step = 0; step < kMaxStepsPerInput && !in_.exhausted(); ++step) {
       vcanRecordCalls(1);  // empties the log: it holds this step's calls only
-      switch (in_.choice(7)) {
+      switch (in_.choice(8)) {
         case 0:
           init();
           break;
@@ -123,6 +126,9 @@ class Harness {
           break;
         case 5:
           armFault();
+          break;
+        case 6:
+          vcanSetAutoAcknowledge(in_.flag());
           break;
         default:
           injectFrame();

@@ -121,6 +121,11 @@ VCAN_CONTROL_API void vcanResetBus(void);
 // canInitializeLibrary does not re-read the environment. Handles already open stay open.
 // Returns canOK or canERR_PARAM.
 VCAN_CONTROL_API int vcanSetChannelCount(int count);
+// While on (1), every frame this process sends on a handle that is on the bus is acknowledged at
+// once, as if a node at its bit rate listened on another channel: canWriteSync never waits. The
+// frame still reaches only the handles that are on the bus. Off (0) by default and after a reset.
+// For tests that need no second node, such as the fuzzer.
+VCAN_CONTROL_API void vcanSetAutoAcknowledge(int on);
 
 // ---- Crash tests -----------------------------------------------------------------------------
 // Takes the bus lock and returns holding it, so that a test can kill the process while it holds

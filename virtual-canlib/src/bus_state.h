@@ -2,9 +2,10 @@
 // without pointers (only indices), mapped from shared memory on Linux. One format on every
 // architecture: fixed-width fields only, every 64-bit field aligned to 8 explicitly (i386 would
 // align it to 4), padding spelled out; bus_layout.cpp pins the offsets. Every field is guarded by
-// `lock` (the few that a call also reads without it are named in unlocked_fields.h). A process may die at any instruction while it holds the lock, so each change of the
-// state is either a single store or recorded so that the next holder can finish or drop it (see
-// `Delivery` and recoverBus()).
+// `lock` (the few that a call also reads without it are named in unlocked_fields.h). A process may
+// die at any instruction while it holds the lock, so each change of the state is either a single
+// store or recorded so that the next holder can finish or drop it (see `Delivery` and
+// recoverBus()).
 #ifndef VELMORA_VIRTUAL_CANLIB_BUS_STATE_H
 #define VELMORA_VIRTUAL_CANLIB_BUS_STATE_H
 

@@ -47,6 +47,11 @@ int vcanSetChannelCount(int count) {
   return canOK;
 }
 
+void vcanSetAutoAcknowledge(int on) {
+  BusLock bus;
+  bus->local.auto_acknowledge = on ? 1 : 0;
+}
+
 int vcanLockBus(void) {
   Bus bus = theBus();
   lockBus(bus);

@@ -53,7 +53,8 @@ struct ProcessState {
 
   LocalHandle handles[VCAN_MAX_HANDLES];
 
-  int32_t crash_point;  // VcanCrashPoint armed by vcanCrashDuringNextDelivery
+  int32_t crash_point;       // VcanCrashPoint armed by vcanCrashDuringNextDelivery
+  int32_t auto_acknowledge;  // vcanSetAutoAcknowledge: this process's frames need no other node
 
   int32_t fault_count;
   Fault faults[kMaxFaults];  // armed faults, oldest first

@@ -12,10 +12,13 @@ namespace {
 constexpr uint32_t kSweepPeriodMs = 500;
 
 // A frame leaves `sender` only when some node on another channel, at the same bit rate, is on
-// the bus to acknowledge it; handles on the sender's own channel share its controller.
-bool acknowledged(const BusState& bus, int sender) {
+// the bus to acknowledge it; handles on the sender's own channel share its controller. A process
+// that asked for it (vcanSetAutoAcknowledge) needs no such node for its own frames.
+bool acknowledged(const Bus& owner, int sender) {
+  const BusState& bus = owner.shared;
   const HandleSlot& from = bus.handles[sender];
   if (!from.on_bus) return false;
+  if (owner.local.auto_acknowledge && from.owner_token == owner.local.token) return true;
   for (int i = 0; i < bus.on_bus_count; ++i) {
     const HandleSlot& node = bus.handles[bus.on_bus[i]];
     if (node.channel != from.channel && node.bit_rate == from.bit_rate) return true;
@@ -88,7 +91,7 @@ void transmitPending(Bus& bus) {
   for (int i = 0; i < state.on_bus_count; ++i) {
     const int sender = state.on_bus[i];
     HandleSlot& slot = state.handles[sender];
-    if (slot.transmit.count() == 0 || !acknowledged(state, sender)) continue;
+    if (slot.transmit.count() == 0 || !acknowledged(bus, sender)) continue;
     if (!clock_read) now = busTimeMs(state);
     clock_read = true;
     while (slot.transmit.count() > 0) deliver(bus, sender, slot.transmit.oldest(), now, true);
@@ -159,12 +162,12 @@ canStatus transmit(Bus& bus, int sender, const VcanFrame& frame) {
   BusState& state = bus.shared;
   HandleSlot& slot = state.handles[sender];
   // Earlier frames still waiting go first; they only wait while nobody acknowledges.
-  if (slot.transmit.count() == 0 && acknowledged(state, sender)) {
+  if (slot.transmit.count() == 0 && acknowledged(bus, sender)) {
     const uint32_t now = busTimeMs(state);
     // A handle of a process that is gone must not go on acknowledging for ever.
     const bool swept = now - state.last_sweep_ms >= kSweepPeriodMs;
     if (swept) reclaimDeadOwners(bus);
-    if (!swept || acknowledged(state, sender)) {
+    if (!swept || acknowledged(bus, sender)) {
       deliver(bus, sender, frame, now, false);
       return canOK;
     }
@@ -183,6 +186,7 @@ void resetProcess(Bus& bus) {
   publish(local.recording, 0);
   local.call_count = 0;
   local.channel_count_overridden = 0;
+  local.auto_acknowledge = 0;
   local.channel_count = channelCountFromEnvironment();
 }
 

@@ -223,3 +223,38 @@ TEST_F(ControlInterface, ResetStartsAFreshBus) {
 }
 
 }  // namespace
+
+namespace {
+
+// With auto-acknowledge a lone node's frames go out at once and reach the handles that are on the
+// bus (here the local echo); without it, or after a reset, they wait for a node on another channel.
+TEST_F(ControlInterface, AutoAcknowledgeSendsWithoutASecondNode) {
+  vcanSetAutoAcknowledge(1);
+  const CanHandle sender = openOnBus(0);
+  const CanHandle echo = openOnBus(0);
+  ASSERT_EQ(canOK, sendStandard(sender, 0x21, {7}));
+  EXPECT_EQ(canOK, canWriteSync(sender, 0));
+  EXPECT_EQ(0, vcanTransmitQueueLength(sender));
+  const ReadResult heard = readFrame(echo);
+  EXPECT_EQ(canOK, heard.status);
+  EXPECT_EQ(0x21, heard.id);
+
+  const CanHandle off_bus = canOpenChannel(1, 0);
+  ASSERT_EQ(canOK, sendStandard(off_bus, 0x22, {}));
+  EXPECT_EQ(1, vcanTransmitQueueLength(off_bus)) << "a handle off the bus sends nothing";
+  ASSERT_EQ(canOK, canBusOn(off_bus));
+  EXPECT_EQ(0, vcanTransmitQueueLength(off_bus)) << "going on the bus sends what waited";
+
+  ASSERT_EQ(canOK, canClose(off_bus));
+
+  vcanSetAutoAcknowledge(0);
+  ASSERT_EQ(canOK, sendStandard(sender, 0x23, {}));
+  EXPECT_EQ(canERR_TIMEOUT, canWriteSync(sender, 0)) << "no node on another channel";
+  vcanReset();
+  canInitializeLibrary();
+  const CanHandle alone = openOnBus(0);
+  ASSERT_EQ(canOK, sendStandard(alone, 0x24, {}));
+  EXPECT_EQ(canERR_TIMEOUT, canWriteSync(alone, 0)) << "a reset turns it off";
+}
+
+}  // namespace
