@@ -34,9 +34,10 @@ struct ElementLease {
   // Names the first guard byte the native code overwrote, as an index relative to element 0
   // (negative before the array); empty when both guards are intact.
   std::string damage() const {
-    for (std::size_t i = 0; i < buffer.size(); ++i) {
-      const bool guard = i < kGuardBytes || i >= kGuardBytes + length();
-      if (guard && buffer[i] != kGuardPattern) {
+    // Only the guards are looked at: the fuzzer hands out arrays of up to 1 MiB.
+    for (std::size_t i = 0; i < buffer.size();
+         i = (i + 1 == kGuardBytes ? i + 1 + length() : i + 1)) {
+      if (buffer[i] != kGuardPattern) {
         return "elements of " + array->name + " (length " + std::to_string(length()) +
                ") written at index " +
                std::to_string(static_cast<long>(i) - static_cast<long>(kGuardBytes));

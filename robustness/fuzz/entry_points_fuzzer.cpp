@@ -206,12 +206,17 @@ class Harness {
     }
   }
 
+  // The first 8 bytes from the input, the rest a counting pattern from a seed, copied a block at a
+  // time: a byte-by-byte loop over a 1 MiB payload would cost more than the rest of the step.
   Bytes pickContents(long length) {
     Bytes contents(static_cast<size_t>(length));
     const uint8_t seed = in_.byte();
-    for (size_t i = 0; i < contents.size(); ++i) {
-      contents[i] = i < 8 ? in_.byte() : static_cast<uint8_t>(seed + i);
+    uint8_t pattern[256];
+    for (size_t i = 0; i < sizeof pattern; ++i) pattern[i] = static_cast<uint8_t>(seed + i);
+    for (size_t done = 0; done < contents.size(); done += sizeof pattern) {
+      memcpy(contents.data() + done, pattern, std::min(sizeof pattern, contents.size() - done));
     }
+    for (size_t i = 0; i < contents.size() && i < 8; ++i) contents[i] = in_.byte();
     return contents;
   }
 
