@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Checks that a built virtual CANlib exports exactly the nine CANlib functions and the control
-# interface's vcan* functions: nothing of the C++ runtime or of our internals may leak.
-# Usage: check_exports.sh LIBRARY CANLIB_HEADER CONTROL_HEADER
+# Checks that a built CANlib provider exports exactly the nine CANlib functions and, for the
+# virtual CANlib, the control interface's vcan* functions: nothing of the C++ runtime or of our
+# internals may leak.
+# Usage: check_exports.sh LIBRARY CANLIB_HEADER [CONTROL_HEADER]
 set -euo pipefail
-library=$1 canlib_header=$2 control_header=$3
+library=$1 canlib_header=$2 control_header=${3:-}
 
 # The expected names, from the declarations in the two headers.
 expected=$(
   {
     grep -oE 'CANLIBAPI +[A-Za-z_][A-Za-z0-9_]*\(' "$canlib_header" | sed -E 's/CANLIBAPI +//; s/\($//'
-    grep -oE 'VCAN_CONTROL_API [^(]*[^A-Za-z0-9_]vcan[A-Za-z0-9_]*\(' "$control_header" |
-      grep -oE 'vcan[A-Za-z0-9_]*\($' | sed -E 's/\($//'
+    if [ -n "$control_header" ]; then
+      grep -oE 'VCAN_CONTROL_API [^(]*[^A-Za-z0-9_]vcan[A-Za-z0-9_]*\(' "$control_header" |
+        grep -oE 'vcan[A-Za-z0-9_]*\($' | sed -E 's/\($//'
+    fi
   } | sort -u
 )
 if [ "$(echo "$expected" | grep -c '^can')" -ne 9 ]; then
