@@ -48,4 +48,29 @@ LD_LIBRARY_PATH="$build_dir/virtual-canlib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 echo
 echo "Instructions per call (callgrind; JNI = minimal stand-ins, not a real VM's JNI functions)"
 bash bench/instructions.sh "$build_dir" | sed 's/^/  /' || status=2
+
+# The SocketCAN CANlib beside the raw socket calls, on vcan in the VM (docs/socketcan-canlib.md).
+echo
+echo "SocketCAN CANlib (QEMU VM, TCG emulation: absolute figures are the emulator's, ratios count)"
+vm_log="$build_dir/socketcan-vm-bench.log"
+if ! cmake --build "$build_dir" -j 2 --target socketcan_calls_bench >>"$build_log" 2>&1; then
+  echo "  not built (see $build_log)"
+  status=2
+else
+  vm_status=0
+  VELMORA_VM_STEPS=socketcan_bench bash socketcan-canlib/tests/vm/run_vm_suite.sh . "$build_dir" \
+    >"$vm_log" 2>&1 || vm_status=$?
+  if [ "$vm_status" -eq 77 ]; then
+    echo "  skipped: $(grep SKIPPED "$vm_log")"
+  elif [ "$vm_status" -ne 0 ]; then
+    echo "  the VM run failed (log: $vm_log)"
+    status=2
+  else
+    sed 's/^/  /' "$build_dir/socketcan-vm-run/shared/socketcan-bench.txt"
+    if grep -q MISSED "$build_dir/socketcan-vm-run/shared/socketcan-bench.txt" ||
+      ! grep -q 'per empty canRead (strace -c): 1 ' "$build_dir/socketcan-vm-run/shared/socketcan-bench.txt"; then
+      [ "$status" -ne 0 ] || status=1
+    fi
+  fi
+fi
 exit "$status"

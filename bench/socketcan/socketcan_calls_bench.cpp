@@ -1,10 +1,15 @@
 // The SocketCAN CANlib's cost beside the raw socket calls it wraps, on vcan0 (run in the VM by
 // the socketcan_bench step): an empty canRead against a non-blocking recv on a CAN_RAW socket,
 // and canWrite against a write of the same frame. Prints nanoseconds per call and the ratio.
+// The raw socket has the library's socket options (own echoes, error frames, drop count, time
+// stamps), so both sides ask the kernel for the same work per frame; an empty canRead is also
+// shown beside a raw recvmsg, the call the library makes.
 //
 // Usage: socketcan_calls_bench              the comparison (vcan0 must be up)
 //        socketcan_calls_bench --empty-reads N   only N empty canReads (for counting system calls)
 #include <linux/can.h>
+#include <linux/can/error.h>
+#include <linux/can/raw.h>
 #include <net/if.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -32,6 +37,12 @@ double nowNs() {
 
 int rawSocket(const char* name) {
   const int fd = socket(PF_CAN, SOCK_RAW | SOCK_NONBLOCK, CAN_RAW);
+  const int on = 1;
+  const can_err_mask_t errors = CAN_ERR_MASK;
+  setsockopt(fd, SOL_CAN_RAW, CAN_RAW_RECV_OWN_MSGS, &on, sizeof on);
+  setsockopt(fd, SOL_CAN_RAW, CAN_RAW_ERR_FILTER, &errors, sizeof errors);
+  setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+  setsockopt(fd, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on);
   sockaddr_can address = {};
   address.can_family = AF_CAN;
   address.can_ifindex = static_cast<int>(if_nametoindex(name));
@@ -88,7 +99,8 @@ int main(int argc, char** argv) {
   uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   memcpy(frame.data, data, 8);
 
-  double read_library[kRounds], read_raw[kRounds], write_library[kRounds], write_raw[kRounds];
+  double read_library[kRounds], read_raw[kRounds], read_rawmsg[kRounds], write_library[kRounds],
+      write_raw[kRounds];
   // Rounds alternate between the two, so drift on a shared machine hits both alike.
   for (int round = 0; round < kRounds; ++round) {
     drain(fd, handle);
@@ -100,6 +112,18 @@ int main(int argc, char** argv) {
     start = nowNs();
     for (int i = 0; i < kReadsPerRound; ++i) recv(fd, &frame, sizeof frame, MSG_DONTWAIT);
     read_raw[round] = (nowNs() - start) / kReadsPerRound;
+    start = nowNs();
+    for (int i = 0; i < kReadsPerRound; ++i) {
+      iovec data_vector = {&frame, sizeof frame};
+      char control[64];
+      msghdr message = {};
+      message.msg_iov = &data_vector;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      recvmsg(fd, &message, MSG_DONTWAIT);
+    }
+    read_rawmsg[round] = (nowNs() - start) / kReadsPerRound;
 
     frame.can_id = 0x123;
     frame.len = 8;
@@ -127,6 +151,8 @@ int main(int argc, char** argv) {
          kReadsPerRound, kWritesPerRound);
   report("canRead empty", median(read_library, kRounds), median(read_raw, kRounds),
          "recv, non-blocking");
+  report("canRead empty", median(read_library, kRounds), median(read_rawmsg, kRounds),
+         "recvmsg, non-blocking");
   report("canWrite", median(write_library, kRounds), median(write_raw, kRounds), "write");
   canClose(handle);
   close(fd);

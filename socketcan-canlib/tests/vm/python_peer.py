@@ -2,8 +2,9 @@
 
     python_peer.py receive IFACE N READY  touches READY once listening, prints N data frames as
                                           "ID std|ext DATA" (hex), then exits
-    python_peer.py send IFACE STOP        sends 0AB#010203 and extended 1FFFFFFF#42 every 0.3 s
-                                          until the file STOP exists
+    python_peer.py send IFACE STOP READY  sends 0AB#010203 and extended 1FFFFFFF#42 every 0.3 s
+                                          until the file STOP exists; touches READY after the
+                                          first pair
 """
 import os
 import pathlib
@@ -29,10 +30,11 @@ def receive(bus, wanted, ready):
         received += 1
 
 
-def send(bus, stop):
+def send(bus, stop, ready):
     while not os.path.exists(stop):
         bus.send(can.Message(arbitration_id=0x0AB, data=[1, 2, 3], is_extended_id=False))
         bus.send(can.Message(arbitration_id=0x1FFFFFFF, data=[0x42], is_extended_id=True))
+        pathlib.Path(ready).touch()
         time.sleep(0.3)
 
 
@@ -42,7 +44,7 @@ def main():
         if command == "receive":
             receive(bus, int(sys.argv[3]), sys.argv[4])
         else:
-            send(bus, sys.argv[3])
+            send(bus, sys.argv[3], sys.argv[4])
 
 
 main()

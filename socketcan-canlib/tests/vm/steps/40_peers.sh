@@ -2,8 +2,8 @@
 # and python3-can on can1, across the emulated bus, both ways. Everything starts slowly under
 # emulation, so the senders repeat their frames until every receiver has what it waits for.
 velmora_can() {
-  VELMORA_SOCKETCAN_INTERFACES=can0,can1 VELMORA_CANLIB_DIR="$VM_CANLIB_DIR" \
-    VELMORA_JAVA_OPTS="-Xcheck:jni -XX:TieredStopAtLevel=1 -XX:+UseSerialGC" "$VM_TOOL" "$@"
+  VELMORA_SOCKETCAN_INTERFACES=can0,can1 \
+    VELMORA_JAVA_OPTS="-Xcheck:jni -XX:TieredStopAtLevel=1 -XX:+UseSerialGC" "$VM_TOOL" --socketcan "$@"
 }
 
 # Waits (at most $2 seconds) for the processes in $1 to end; false when one failed or hung.
@@ -40,11 +40,14 @@ java_to_peers() {
 }
 
 peers_to_java() {
-  rm -f "$work/peers.stop"
-  velmora_can dump --channel 0 --count 8 --time 180 >"$work/java-dump.txt" 2>&1 &
-  local dump=$!
-  python3 "$vm/python_peer.py" send can1 "$work/peers.stop" &
+  rm -f "$work/peers.stop" "$work/python.ready"
+  # python-can first: it starts slowly, and both peers should be sending when the dump starts.
+  python3 "$vm/python_peer.py" send can1 "$work/peers.stop" "$work/python.ready" &
   local python=$!
+  local waited=0
+  while [ ! -f "$work/python.ready" ] && [ $waited -lt 120 ]; do sleep 1; waited=$((waited + 1)); done
+  velmora_can dump --channel 0 --count 16 --time 180 >"$work/java-dump.txt" 2>&1 &
+  local dump=$!
   while kill -0 "$dump" 2>/dev/null; do
     cansend can1 123#0102
     cansend can1 18FF50E5#11223344

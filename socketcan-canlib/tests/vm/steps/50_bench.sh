@@ -9,9 +9,10 @@ socketcan_bench() {
   "$VM_BENCH" >"$work/socketcan-bench.txt" || return 1
   # The program's own start-up cancels out between two run lengths.
   local small large
-  small=$(syscalls_of_empty_reads 1000) && large=$(syscalls_of_empty_reads 11000) || return 1
-  echo "system calls per empty canRead (strace -c): $(((large - small) / 10000))" \
-    "($((large - small)) for 10000 more calls)" >>"$work/socketcan-bench.txt"
+  # Every traced call stops the program twice, which is slow under emulation: a few hundred do.
+  small=$(syscalls_of_empty_reads 100) && large=$(syscalls_of_empty_reads 600) || return 1
+  echo "system calls per empty canRead (strace -c): $(((large - small) / 500))" \
+    "($((large - small)) for 500 more calls)" >>"$work/socketcan-bench.txt"
   cat "$work/socketcan-bench.txt"
 }
 run_step socketcan_bench socketcan_bench
