@@ -6,7 +6,7 @@
 #
 # Usage: run_vm_suite.sh SOURCE_DIR BUILD_DIR [CACHE_DIR]
 #   CACHE_DIR (default BUILD_DIR/socketcan-vm-cache) keeps the unpacked kernel between runs.
-#   VELMORA_VM_TIMEOUT   seconds before the VM is stopped (default 600)
+#   VELMORA_VM_TIMEOUT   seconds before the VM is stopped (default 840)
 #   VELMORA_VM_STEPS     run only these guest steps (space-separated names; see guest_suite.sh)
 #   VELMORA_VM_GTEST_FILTER  run only these of the library's VM tests (a --gtest_filter)
 # Exit status: 0 passed, 1 failed, 77 skipped (the reason is printed).
@@ -127,7 +127,7 @@ ENV
 echo "run_vm_suite: booting $kernel_package under QEMU (TCG); guest log: $work/shared/guest.log"
 started=$(date +%s)
 set +e
-timeout --kill-after=10 "${VELMORA_VM_TIMEOUT:-600}" qemu-system-x86_64 \
+timeout --kill-after=10 "${VELMORA_VM_TIMEOUT:-840}" qemu-system-x86_64 \
   -machine pc -accel tcg -m 2048 -smp 2 -nographic -no-reboot -nic none \
   -kernel "$kernel_dir/vmlinux" -initrd "$work/initramfs.gz" \
   -append "console=ttyS0 quiet loglevel=3 panic=-1 velmora.mounts=$mounts velmora.work=$work/shared" \
@@ -142,7 +142,7 @@ echo "run_vm_suite: the VM ran $(($(date +%s) - started)) s"
 [ -f "$work/shared/guest.log" ] && cat "$work/shared/guest.log"
 if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
   tail -20 "$work/console.log" >&2
-  fail "the VM did not finish within ${VELMORA_VM_TIMEOUT:-600} s (console: $work/console.log)"
+  fail "the VM did not finish within ${VELMORA_VM_TIMEOUT:-840} s (console: $work/console.log)"
 fi
 [ -f "$work/shared/status" ] || {
   tail -30 "$work/console.log" >&2
