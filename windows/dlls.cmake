@@ -80,11 +80,6 @@ endif()
 # ---- The contract tests, built for Windows ---------------------------------------------------
 # The same case files as the Linux suite (native-tests/), with the Windows loader.
 if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES AND TARGET virtual_canlib)
-  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-
   add_executable(velmora_contract_tests ${VELMORA_CONTRACT_TEST_SOURCES}
     ${VELMORA_CONTRACT_TEST_DIR}/entry_points_windows.cpp)
   target_include_directories(velmora_contract_tests PRIVATE

@@ -31,20 +31,7 @@ set(CMAKE_DLLTOOL ${velmora_mingw_triplet}-dlltool)
 # The JDK's jni.h is the same on every platform: take the build machine's, with our Windows
 # jni_md.h (windows/jni) in place of the JDK's Linux one.
 if(NOT VELMORA_JNI_INCLUDE_DIRS)
-  # As in the host build: JAVA_HOME when set, otherwise the JDK whose javac is on PATH.
-  if(DEFINED ENV{JAVA_HOME})
-    set(velmora_host_jdk_include "$ENV{JAVA_HOME}/include")
-  else()
-    find_program(velmora_host_javac javac NO_CMAKE_FIND_ROOT_PATH)
-    if(velmora_host_javac)
-      file(REAL_PATH "${velmora_host_javac}" velmora_host_javac_real)
-      get_filename_component(velmora_host_jdk_bin "${velmora_host_javac_real}" DIRECTORY)
-      get_filename_component(velmora_host_jdk_include "${velmora_host_jdk_bin}/../include" ABSOLUTE)
-    endif()
-  endif()
-  if(NOT EXISTS "${velmora_host_jdk_include}/jni.h")
-    message(FATAL_ERROR "No JDK found for jni.h: put a JDK's javac on PATH or set JAVA_HOME "
-                        "(bash scripts/install-deps.sh build installs one)")
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/../cmake/HostJdkInclude.cmake)
+  velmora_host_jdk_include(velmora_host_jdk_include)
   set(VELMORA_JNI_INCLUDE_DIRS ${CMAKE_CURRENT_LIST_DIR}/jni ${velmora_host_jdk_include})
 endif()

@@ -2,7 +2,7 @@
 # Checks that a built CANlib provider exports exactly the nine CANlib functions and, for the
 # virtual CANlib, the control interface's vcan* functions: nothing of the C++ runtime or of our
 # internals may leak.
-# Usage: check_exports.sh LIBRARY CANLIB_HEADER [CONTROL_HEADER]
+# Usage: [NM=<cross nm>] check_exports.sh LIBRARY CANLIB_HEADER [CONTROL_HEADER]
 set -euo pipefail
 library=$1 canlib_header=$2 control_header=${3:-}
 
@@ -23,7 +23,7 @@ if [ "$(echo "$expected" | grep -c '^can')" -ne 9 ]; then
   exit 1
 fi
 
-actual=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed 's/@.*//' | sort -u)
+actual=$("${NM:-nm}" -D --defined-only "$library" | awk '{print $NF}' | sed 's/@.*//' | sort -u)
 
 if [ "$actual" != "$expected" ]; then
   echo "check_exports: $library exports the wrong set of symbols." >&2

@@ -1,0 +1,99 @@
+# Host side of the Linux cross builds. For each architecture whose cross compiler is installed,
+# builds this project as an ExternalProject (<build>/cross/<arch>: libVelmoraJava.so, the virtual
+# libcanlib.so.1, the test support library and the native test programs) and registers with CTest
+# the library checks and the suites under qemu-user, on Debian 12's JVM for that architecture from
+# a sysroot (cross/make-sysroot.sh). Labels: linux-<arch> for each architecture, cross-linux for all.
+include(ExternalProject)
+if(VELMORA_BUILD_JAVA)
+  include(${PROJECT_SOURCE_DIR}/java/cmake/VelmoraJUnit.cmake)  # the JUnit runner
+endif()
+
+set(VELMORA_SYSROOTS /var/cache/velmora-sysroots CACHE PATH
+    "Folder of the sysroots made by cross/make-sysroot.sh (one per Debian architecture)")
+set(velmora_cross_install_hint
+    "install the cross compilers, qemu-user and the sysroots with: bash scripts/install-deps.sh test")
+
+# A test that says skipped, with the reason, so that a machine without the tools never passes.
+function(velmora_cross_skipped_test name reason)
+  add_test(NAME ${name} COMMAND sh -c "echo \"SKIPPED: $1\" >&2; exit 77" sh "${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
+# velmora_cross_linux(<Debian arch> <toolchain file> <compiler prefix> <qemu>)
+function(velmora_cross_linux arch toolchain compiler qemu)
+  set(labels cross-linux linux-${arch})
+  find_program(VELMORA_${arch}_CROSS_CXX ${compiler}-g++)
+  find_program(VELMORA_${arch}_CROSS_NM ${compiler}-nm)
+  find_program(VELMORA_${arch}_CROSS_READELF ${compiler}-readelf)
+  if(NOT VELMORA_${arch}_CROSS_CXX OR NOT VELMORA_${arch}_CROSS_NM
+     OR NOT VELMORA_${arch}_CROSS_READELF)
+    message(WARNING "Linux ${arch}: ${compiler}-g++ not found, so the ${arch} build is skipped; "
+                    "${velmora_cross_install_hint}")
+    velmora_cross_skipped_test(linux-${arch}-build
+      "${compiler}-g++ was missing at configure time; ${velmora_cross_install_hint}, then configure again")
+    set_tests_properties(linux-${arch}-build PROPERTIES LABELS "${labels}")
+    return()
+  endif()
+
+  set(tree ${CMAKE_CURRENT_BINARY_DIR}/${arch})
+  ExternalProject_Add(linux-${arch}
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${tree}
+    CMAKE_ARGS --toolchain ${CMAKE_CURRENT_SOURCE_DIR}/${toolchain}
+               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               -DVELMORA_BUILD_TESTS=${VELMORA_BUILD_TESTS}
+    CMAKE_CACHE_ARGS
+      "-DVELMORA_JNI_INCLUDE_DIRS:STRING=${JAVA_INCLUDE_PATH};${JAVA_INCLUDE_PATH2}"
+    INSTALL_COMMAND ""
+    # The cross build tracks its own sources; let it decide on every host build.
+    BUILD_ALWAYS ON)
+  message(STATUS "Linux ${arch}: libVelmoraJava.so and libcanlib.so.1 will be built in ${tree}")
+
+  set(library ${tree}/native/libVelmoraJava.so)
+  set(canlib ${tree}/virtual-canlib/libcanlib.so.1)
+  set(cross_tools NM=${VELMORA_${arch}_CROSS_NM} READELF=${VELMORA_${arch}_CROSS_READELF})
+  add_test(NAME linux-${arch}-VelmoraJava-tables
+           COMMAND bash ${PROJECT_SOURCE_DIR}/native/check_library.sh ${library})
+  add_test(NAME linux-${arch}-canlib-exports
+           COMMAND bash ${PROJECT_SOURCE_DIR}/virtual-canlib/tests/check_exports.sh ${canlib}
+                   ${PROJECT_SOURCE_DIR}/canlib-api/canlib.h
+                   ${PROJECT_SOURCE_DIR}/virtual-canlib/include/virtual_canlib_control.h)
+  set_tests_properties(linux-${arch}-VelmoraJava-tables linux-${arch}-canlib-exports PROPERTIES
+    ENVIRONMENT "${cross_tools}" LABELS "${labels}")
+
+  # The suites under qemu-user, one emulated process each.
+  set(run ${CMAKE_CURRENT_SOURCE_DIR}/run-under-qemu.sh ${qemu} ${VELMORA_SYSROOTS}/${arch}/root)
+  set(suites "")
+  if(VELMORA_BUILD_TESTS)
+    add_test(NAME linux-${arch}-virtual-canlib-tests
+             COMMAND ${run} ${tree}/virtual-canlib/tests/virtual_canlib_tests --gtest_brief=1)
+    add_test(NAME linux-${arch}-virtual-canlib-uninitialized
+             COMMAND ${run} ${tree}/virtual-canlib/tests/virtual_canlib_uninitialized_test)
+    add_test(NAME linux-${arch}-contract-tests
+             COMMAND ${run} ${tree}/native-tests/velmora_contract_tests --gtest_brief=1)
+    list(APPEND suites linux-${arch}-virtual-canlib-tests linux-${arch}-virtual-canlib-uninitialized
+         linux-${arch}-contract-tests)
+  endif()
+
+  # The JUnit suite of java/ (the host's jars) on the target's JVM, under -Xcheck:jni, with the
+  # libraries built for the target.
+  if(TARGET velmora-junit AND TARGET VirtualCanlibJava)
+    get_target_property(without_handle_field_jar velmora-without-handle-field JAR_FILE)
+    string(JOIN ":" class_path $<TARGET_PROPERTY:velmora-junit,JAR_FILE>
+           $<TARGET_PROPERTY:velmora,JAR_FILE> $<TARGET_PROPERTY:velmora-testsupport,JAR_FILE>)
+    add_test(NAME linux-${arch}-junit
+             COMMAND ${run} --host sh ${VELMORA_JUNIT_RUNNER}
+                     ${CMAKE_CURRENT_SOURCE_DIR}/target-java.sh ${VELMORA_JUNIT_CONSOLE_JAR}
+                     ${tree}/native:${tree}/java/testsupport ${class_path}
+                     -Dvelmora.test.library=${library}
+                     -Dvelmora.test.withoutHandleFieldJar=${without_handle_field_jar})
+    list(APPEND suites linux-${arch}-junit)
+  endif()
+  if(suites)
+    set_tests_properties(${suites} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 LABELS "${labels}")
+  endif()
+endfunction()
+
+velmora_cross_linux(arm64 aarch64-linux-gnu.cmake aarch64-linux-gnu qemu-aarch64)
+velmora_cross_linux(armhf arm-linux-gnueabihf.cmake arm-linux-gnueabihf qemu-arm)
+velmora_cross_linux(i386 i386-linux-gnu.cmake i686-linux-gnu qemu-i386)
