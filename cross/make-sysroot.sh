@@ -78,10 +78,12 @@ admindir=$base/dpkg
 rm -rf "$admindir"
 mkdir -p "$admindir/info" "$admindir/updates"
 : >"$admindir/status"
+echo 1 >"$admindir/info/format"  # file names with :<arch> for Multi-Arch: same packages
 for deb in "$state"/cache/archives/*.deb; do
   dpkg-deb -x "$deb" "$root" || fail "cannot unpack $deb"
   package=$(dpkg-deb -f "$deb" Package)
-  dpkg-deb -f "$deb" Package Version Architecture Multi-Arch Source >>"$admindir/status"
+  dpkg-deb -f "$deb" Package Version Architecture Multi-Arch Source Maintainer Description \
+    >>"$admindir/status"
   printf 'Status: install ok installed\n\n' >>"$admindir/status"
   name=$package:$arch
   dpkg-deb -f "$deb" Multi-Arch | grep -qx same || name=$package
@@ -93,7 +95,7 @@ for deb in "$state"/cache/archives/*.deb; do
   rm -rf "$control"
   # Listed as unpacked and as found after the usr-merge below.
   dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' | grep -v '^/\?$' |
-    sed -e "s|^|$root|" -e "p" -e "s|^$root/\(bin\|sbin\|lib\)/|$root/usr/\1/|" |
+    sed -e "s#^#$root#" -e "p" -e "s#^$root/\(bin\|sbin\|lib\)/#$root/usr/\1/#" |
     sort -u >"$admindir/info/$name.list"
 done
 

@@ -38,8 +38,23 @@ enable_i386_emulation() {
   fi
 }
 
+# The Linux cross builds' suites (cross/) run Debian's JVMs for arm64, armhf and i386 under
+# qemu-user, from sysroots downloaded once into /var/cache/velmora-sysroots.
+set_up_foreign_jvms() {
+  if [ "$what" = test ]; then
+    local arch
+    bash "$(dirname "$0")/install-recent-qemu.sh" ||
+      echo "install-deps.sh: WARNING: no qemu-user 10, so the suites of cross/ will be skipped" >&2
+    for arch in arm64 armhf i386; do
+      bash "$(dirname "$0")/../cross/make-sysroot.sh" "$arch" ||
+        echo "install-deps.sh: WARNING: no $arch sysroot, so the $arch suites will be skipped" >&2
+    done
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
   enable_i386_emulation
+  set_up_foreign_jvms
   exit 0
 fi
 
@@ -63,3 +78,4 @@ if ! { apt-get update -qq && apt-get install -y -qq -o DPkg::Lock::Timeout=900 -
   exit 1
 fi
 enable_i386_emulation
+set_up_foreign_jvms
