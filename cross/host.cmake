@@ -69,10 +69,13 @@ function(velmora_cross_linux arch toolchain compiler qemu)
              COMMAND ${run} ${tree}/virtual-canlib/tests/virtual_canlib_tests --gtest_brief=1)
     add_test(NAME linux-${arch}-virtual-canlib-uninitialized
              COMMAND ${run} ${tree}/virtual-canlib/tests/virtual_canlib_uninitialized_test)
+    add_test(NAME linux-${arch}-virtual-canlib-cross-process
+             COMMAND ${run} ${tree}/virtual-canlib/tests/virtual_canlib_cross_process_tests
+                     --gtest_brief=1)
     add_test(NAME linux-${arch}-contract-tests
              COMMAND ${run} ${tree}/native-tests/velmora_contract_tests --gtest_brief=1)
     list(APPEND suites linux-${arch}-virtual-canlib-tests linux-${arch}-virtual-canlib-uninitialized
-         linux-${arch}-contract-tests)
+         linux-${arch}-virtual-canlib-cross-process linux-${arch}-contract-tests)
   endif()
 
   # The JUnit suite of java/ (the host's jars) on the target's JVM, under -Xcheck:jni, with the
@@ -87,7 +90,26 @@ function(velmora_cross_linux arch toolchain compiler qemu)
                      ${tree}/native:${tree}/java/testsupport ${class_path}
                      -Dvelmora.test.library=${library}
                      -Dvelmora.test.withoutHandleFieldJar=${without_handle_field_jar})
+    # libVelmoraJava has no RUNPATH: the virtual CANlib is chosen as a user would choose it.
+    set_tests_properties(linux-${arch}-junit PROPERTIES
+      ENVIRONMENT LD_LIBRARY_PATH=${tree}/virtual-canlib)
     list(APPEND suites linux-${arch}-junit)
+  endif()
+
+  # An i386 program and an x86_64 program on one virtual bus (bus_peer of each build), driven by
+  # virtual-canlib/tests/mixed_bitness_test.cpp; the i386 one under qemu-i386.
+  if(arch STREQUAL "i386" AND TARGET vcan_mixed_bitness_tests AND TARGET vcan_bus_peer)
+    find_program(VELMORA_QEMU_I386 ${qemu})
+    set(qemu_i386 ${qemu})
+    if(VELMORA_QEMU_I386)
+      set(qemu_i386 ${VELMORA_QEMU_I386})
+    endif()
+    add_test(NAME linux-i386-x86_64-one-bus
+      COMMAND ${run} --host $<TARGET_FILE:vcan_mixed_bitness_tests> --gtest_brief=1
+        --peer32=${qemu_i386} --peer32=-L --peer32=${VELMORA_SYSROOTS}/${arch}/root
+        --peer32=${tree}/virtual-canlib/tests/vcan_bus_peer
+        --peer64=$<TARGET_FILE:vcan_bus_peer>)
+    list(APPEND suites linux-i386-x86_64-one-bus)
   endif()
   if(suites)
     set_tests_properties(${suites} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 LABELS "${labels}")

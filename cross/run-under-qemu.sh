@@ -31,7 +31,8 @@ major=$("$qemu_path" --version | sed -n 's/^qemu-[a-z0-9_]* version \([0-9]*\)\.
 [ -f "$sysroot/.velmora-sysroot" ] ||
   skip "no sysroot in $sysroot (Debian 12's JDK for the target); $hint, or run bash cross/make-sysroot.sh"
 
-export VELMORA_QEMU=$qemu_path QEMU_LD_PREFIX=$sysroot
+# QEMU_LD_PREFIX reaches the programs a test starts, VCAN_BUS_PEER_EMULATOR its bus peers.
+export VELMORA_QEMU=$qemu_path QEMU_LD_PREFIX=$sysroot VCAN_BUS_PEER_EMULATOR=$qemu_path
 if [ "$1" = --host ]; then
   shift
   exec "$@"

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -25,7 +26,13 @@ BusPeerProcess::BusPeerProcess(const std::vector<std::string>& arguments,
                                const std::vector<std::string>& launcher) {
   std::vector<std::string> argument_strings(launcher);
 #ifdef VCAN_BUS_PEER_PATH
-  if (argument_strings.empty()) argument_strings.push_back(VCAN_BUS_PEER_PATH);
+  if (argument_strings.empty()) {
+    // A build for another architecture runs under qemu-user, which cannot start a foreign
+    // program by itself: cross/run-under-qemu.sh names the emulator for the peers too.
+    const char* emulator = getenv("VCAN_BUS_PEER_EMULATOR");
+    if (emulator != nullptr && emulator[0] != '\0') argument_strings.push_back(emulator);
+    argument_strings.push_back(VCAN_BUS_PEER_PATH);
+  }
 #endif
   if (argument_strings.empty()) return;  // nothing to start: every awaitLine gives ""
   int input[2], output[2];
