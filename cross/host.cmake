@@ -36,7 +36,16 @@ function(velmora_cross_linux arch toolchain compiler qemu)
   endif()
 
   set(tree ${CMAKE_CURRENT_BINARY_DIR}/${arch})
+  # The test support's Java side is the build machine's; its JNI library is built for the target.
+  set(host_jar_args "")
+  set(host_jar_target "")
+  if(TARGET velmora)
+    get_target_property(velmora_jar velmora JAR_FILE)
+    set(host_jar_args "-DVELMORA_HOST_VELMORA_JAR:FILEPATH=${velmora_jar}")
+    set(host_jar_target velmora)
+  endif()
   ExternalProject_Add(linux-${arch}
+    DEPENDS ${host_jar_target}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${tree}
     CMAKE_ARGS --toolchain ${CMAKE_CURRENT_SOURCE_DIR}/${toolchain}
@@ -44,6 +53,7 @@ function(velmora_cross_linux arch toolchain compiler qemu)
                -DVELMORA_BUILD_TESTS=${VELMORA_BUILD_TESTS}
     CMAKE_CACHE_ARGS
       "-DVELMORA_JNI_INCLUDE_DIRS:STRING=${JAVA_INCLUDE_PATH};${JAVA_INCLUDE_PATH2}"
+      ${host_jar_args}
     INSTALL_COMMAND ""
     # The cross build tracks its own sources; let it decide on every host build.
     BUILD_ALWAYS ON)
