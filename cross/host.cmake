@@ -8,8 +8,7 @@ if(VELMORA_BUILD_JAVA)
   include(${PROJECT_SOURCE_DIR}/java/cmake/VelmoraJUnit.cmake)  # the JUnit runner
 endif()
 
-set(VELMORA_SYSROOTS /var/cache/velmora-sysroots CACHE PATH
-    "Folder of the sysroots made by cross/make-sysroot.sh (one per Debian architecture)")
+include(${CMAKE_CURRENT_SOURCE_DIR}/sysroots.cmake)
 set(velmora_cross_install_hint
     "install the cross compilers, qemu-user and the sysroots with: bash scripts/install-deps.sh test")
 
@@ -18,6 +17,11 @@ function(velmora_cross_skipped_test name reason)
   add_test(NAME ${name} COMMAND sh -c "echo \"SKIPPED: $1\" >&2; exit 77" sh "${reason}")
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
+
+# `java` on PATH as the target's JVM (cross/target-java.sh), for scripts written for a user's PATH.
+set(target_java_bin ${CMAKE_CURRENT_BINARY_DIR}/target-java-bin)
+file(MAKE_DIRECTORY ${target_java_bin})
+file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/target-java.sh ${target_java_bin}/java SYMBOLIC)
 
 # velmora_cross_linux(<Debian arch> <toolchain file> <compiler prefix> <qemu>)
 function(velmora_cross_linux arch toolchain compiler qemu)
@@ -51,6 +55,8 @@ function(velmora_cross_linux arch toolchain compiler qemu)
     CMAKE_ARGS --toolchain ${CMAKE_CURRENT_SOURCE_DIR}/${toolchain}
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                -DVELMORA_BUILD_TESTS=${VELMORA_BUILD_TESTS}
+               -DVELMORA_RELEASE=${VELMORA_RELEASE}
+               -DVELMORA_SYSROOTS=${VELMORA_SYSROOTS}
     CMAKE_CACHE_ARGS
       "-DVELMORA_JNI_INCLUDE_DIRS:STRING=${JAVA_INCLUDE_PATH};${JAVA_INCLUDE_PATH2}"
       ${host_jar_args}
@@ -104,6 +110,17 @@ function(velmora_cross_linux arch toolchain compiler qemu)
     set_tests_properties(linux-${arch}-junit PROPERTIES
       ENVIRONMENT LD_LIBRARY_PATH=${tree}/virtual-canlib)
     list(APPEND suites linux-${arch}-junit)
+  endif()
+
+  # A user's program through the released jar (java/natives-jar/), no java.library.path: the
+  # README's example, compiled by the build machine's javac, run by the target's JVM.
+  if(VELMORA_BUILD_JAVA AND NOT VELMORA_SANITIZE)
+    set(natives_jar ${PROJECT_BINARY_DIR}/java/natives-jar/release/velmora-${PROJECT_VERSION}.jar)
+    add_test(NAME linux-${arch}-natives-jar
+      COMMAND ${run} --host env PATH=${target_java_bin}:$ENV{PATH}
+              bash ${PROJECT_SOURCE_DIR}/java/natives-jar/tests/readme_example.sh
+              ${PROJECT_SOURCE_DIR}/README.md hello ${natives_jar})
+    list(APPEND suites linux-${arch}-natives-jar)
   endif()
 
   # An i386 program and an x86_64 program on one virtual bus (bus_peer of each build), driven by

@@ -7,3 +7,7 @@ else()
   # The archive holds one folder, named as the archive itself.
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 endif()
+# A cross tree's dpkg-shlibdeps, run against its architecture's sysroot (cross/shlibdeps.cmake).
+if(CPACK_VELMORA_SHLIBDEPS)
+  set(SHLIBDEPS_EXECUTABLE ${CPACK_VELMORA_SHLIBDEPS})
+endif()
