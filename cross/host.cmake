@@ -139,7 +139,7 @@ function(velmora_cross_linux arch toolchain compiler qemu)
     list(APPEND suites linux-i386-x86_64-one-bus)
   endif()
   if(suites)
-    set_tests_properties(${suites} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 LABELS "${labels}")
+    set_tests_properties(${suites} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 420 LABELS "${labels}")
   endif()
 endfunction()
 

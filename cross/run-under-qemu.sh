@@ -6,7 +6,7 @@
 # Usage: run-under-qemu.sh QEMU SYSROOT PROGRAM [ARG...]        a foreign program
 #        run-under-qemu.sh QEMU SYSROOT --host COMMAND [ARG...]  a host command (a JUnit runner)
 #          that starts the target's JVM through cross/target-java.sh
-# QEMU is qemu-aarch64, qemu-arm or qemu-i386. VELMORA_QEMU_TIMEOUT (seconds, default 600)
+# QEMU is qemu-aarch64, qemu-arm or qemu-i386. VELMORA_QEMU_TIMEOUT (seconds, default 360)
 # bounds the run.
 set -euo pipefail
 
@@ -37,4 +37,4 @@ if [ "$1" = --host ]; then
   shift
   exec "$@"
 fi
-exec timeout -k 10 "${VELMORA_QEMU_TIMEOUT:-600}" "$qemu_path" "$@"
+exec timeout -k 10 "${VELMORA_QEMU_TIMEOUT:-360}" "$qemu_path" "$@"

@@ -20,5 +20,5 @@ java_tmp=$(mktemp -d "$tmp_parent/velmora-target-java.XXXXXX") || {
 }
 trap 'rm -rf "$java_tmp"' EXIT
 
-timeout -k 10 "${VELMORA_QEMU_TIMEOUT:-600}" "$VELMORA_QEMU" "$java" -XX:-UsePerfData \
+timeout -k 10 "${VELMORA_QEMU_TIMEOUT:-360}" "$VELMORA_QEMU" "$java" -XX:-UsePerfData \
   "-Djava.io.tmpdir=$java_tmp" "$@"
