@@ -30,3 +30,6 @@ if(NOT VELMORA_JNI_INCLUDE_DIRS)
   velmora_host_jdk_include(velmora_host_jdk_include)
   set(VELMORA_JNI_INCLUDE_DIRS ${velmora_host_jdk_include} ${velmora_host_jdk_include}/linux)
 endif()
+
+# pkg-config answers for the target only: the build machine's .pc files name its own libraries.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${velmora_cross_multiarch}/pkgconfig:/usr/share/pkgconfig)
