@@ -126,11 +126,13 @@ ENV
 
 echo "run_vm_suite: booting $kernel_package under QEMU (TCG); guest log: $work/shared/guest.log"
 started=$(date +%s)
+# no_timer_check: under emulation on a busy host the kernel's early check of the timer interrupt
+# can miss it and panic ("IO-APIC + timer doesn't work").
 set +e
 timeout --kill-after=10 "${VELMORA_VM_TIMEOUT:-840}" qemu-system-x86_64 \
   -machine pc -accel tcg -m 2048 -smp 2 -nographic -no-reboot -nic none \
   -kernel "$kernel_dir/vmlinux" -initrd "$work/initramfs.gz" \
-  -append "console=ttyS0 quiet loglevel=3 panic=-1 velmora.mounts=$mounts velmora.work=$work/shared" \
+  -append "console=ttyS0 quiet loglevel=3 panic=-1 no_timer_check velmora.mounts=$mounts velmora.work=$work/shared" \
   "${virtfs[@]}" \
   -object can-bus,id=canbus0 \
   -device kvaser_pci,canbus=canbus0 -device kvaser_pci,canbus=canbus0 \
