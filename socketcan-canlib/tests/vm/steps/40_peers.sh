@@ -29,7 +29,9 @@ java_to_peers() {
   local java=$!
   wait_all "$candump $python" 120
   local received=$?
-  kill -INT "$java" && wait "$java"
+  # TERM, not INT: a background job of a script starts with SIGINT ignored, and so does its JVM.
+  kill -TERM "$java"
+  wait "$java"
   echo "candump:" && cat "$work/candump.txt"
   echo "python-can:" && cat "$work/python-received.txt"
   [ $received = 0 ] &&
