@@ -58,7 +58,11 @@ VELMORA_JAVA=/nonexistent/java expect 1 "" "velmora-can: cannot run VELMORA_JAVA
 if /sbin/ldconfig -p | grep '^[[:space:]]*libcanlib\.so\.1 ' >/dev/null; then
   echo "skipped: the no-CANlib message (this machine has a libcanlib.so.1 installed)"
 else
-  LD_LIBRARY_PATH= expect 1 "" "velmora-can: no libcanlib.so.1 found: install Kvaser's CANlib (linuxcan) or add its folder to LD_LIBRARY_PATH; or run on one of ours with --virtual" -- \
+  # The advice names every CANlib of ours that this launcher offers (--virtual, and --socketcan
+  # where that one is built).
+  offered=$(sed -n 's/^  "\([a-z]*\)=.*/--\1/p' "$launcher" | sed ':a;N;$!ba;s/\n/ or /g')
+  case "$offered" in --virtual*) ;; *) echo "FAIL: the launcher offers no --virtual ($offered)"; failed=1 ;; esac
+  LD_LIBRARY_PATH= expect 1 "" "velmora-can: no libcanlib.so.1 found: install Kvaser's CANlib (linuxcan) or add its folder to LD_LIBRARY_PATH; or run on one of ours with $offered" -- \
     dump
 fi
 
