@@ -52,9 +52,10 @@ else
     "VelmoraNatives.load(VelmoraNatives.Canlib.VIRTUAL) or -Dvelmora.canlib=virtual" --
 fi
 
+# The list of platforms depends on which cross builds this tree made; the host's is always in it.
 run_case "platform not carried" error \
   "no VelmoraJava natives for this platform, os.name Linux, os.arch riscv64 (linux-riscv64);" \
-  "this jar carries linux-x86_64" "-Dvelmora.library=<path>" -- \
+  "this jar carries " "linux-x86_64" "-Dvelmora.library=<path>" -- \
   -Dos.arch=riscv64 -Dvelmora.canlib=virtual
 
 # The JVMs' names of the Windows platforms, which no JVM here can show for real: a provider that no
