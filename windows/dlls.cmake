@@ -116,8 +116,10 @@ if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES)
     ${VELMORA_CONTRACT_TEST_DIR} ${VELMORA_JNI_INCLUDE_DIRS})
 
   add_library(stand_in_canlib32 SHARED
-    ${CMAKE_CURRENT_SOURCE_DIR}/stand-in-canlib/stand_in_canlib.cpp ${canlib32_def})
+    ${PROJECT_SOURCE_DIR}/canlib-api/stand-in/stand_in_canlib.cpp ${canlib32_def})
   target_link_libraries(stand_in_canlib32 PRIVATE canlib_api)
+  target_compile_definitions(stand_in_canlib32 PRIVATE
+    "STAND_IN_ANSWER=\"stand-in canlib32.dll of the system folder\"")
   target_link_options(stand_in_canlib32 PRIVATE -Wl,--kill-at)
   # Its own folder: the file name is canlib32.dll, as the virtual CANlib's in bin/.
   set_target_properties(stand_in_canlib32 PROPERTIES OUTPUT_NAME canlib32 PREFIX ""
