@@ -22,6 +22,11 @@ done
 root=/newroot
 mkdir -p $root
 mount -t tmpfs -o size=512m tmpfs $root
+# The guest's own /tmp and /run first: the host's folders below may lie under them (a source tree
+# in /tmp), and a tmpfs mounted later would hide them.
+mkdir -p $root/tmp $root/run
+mount -t tmpfs tmpfs $root/tmp
+mount -t tmpfs tmpfs $root/run
 mount_9p() {  # tag path [ro]
   mkdir -p "$root$2"
   mount -t 9p -o "trans=virtio,version=9p2000.L,msize=512000,cache=loose${3:+,$3}" "$1" "$root$2"
@@ -32,15 +37,13 @@ done
 mount_9p work "$work"
 # Debian 12 has merged /usr: the top-level program folders are links into it.
 for dir in bin sbin lib lib64; do ln -s "usr/$dir" "$root/$dir"; done
-mkdir -p $root/proc $root/sys $root/dev $root/tmp $root/run $root/root
+mkdir -p $root/proc $root/sys $root/dev $root/root
 mount --bind /proc $root/proc
 mount --bind /sys $root/sys
 mount --bind /dev $root/dev
 mkdir -p $root/dev/shm $root/dev/pts
 mount -t tmpfs tmpfs $root/dev/shm
 mount -t devpts devpts $root/dev/pts
-mount -t tmpfs tmpfs $root/tmp
-mount -t tmpfs tmpfs $root/run
 
 . "$root$work/suite.env"
 chroot $root /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb \
