@@ -3,4 +3,5 @@
 set(velmora_cross_processor aarch64)
 set(velmora_cross_compiler aarch64-linux-gnu)
 set(velmora_cross_multiarch aarch64-linux-gnu)
+set(velmora_cross_debian_arch arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-toolchain.cmake)

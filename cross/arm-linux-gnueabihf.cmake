@@ -3,4 +3,5 @@
 set(velmora_cross_processor armv7l)
 set(velmora_cross_compiler arm-linux-gnueabihf)
 set(velmora_cross_multiarch arm-linux-gnueabihf)
+set(velmora_cross_debian_arch armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-toolchain.cmake)

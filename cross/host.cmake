@@ -94,6 +94,27 @@ function(velmora_cross_linux arch toolchain compiler qemu)
          linux-${arch}-virtual-canlib-cross-process linux-${arch}-contract-tests)
   endif()
 
+  # The SocketCAN CANlib, where the sysroot carries the libsocketcan it links: its exports, and
+  # what runs without a kernel CAN stack (frame mapping, channel list, no CAN stack) under
+  # qemu-user. Its VM suite needs a kernel of the build machine's architecture.
+  file(GLOB socketcan_pc ${VELMORA_SYSROOTS}/${arch}/root/usr/lib/*/pkgconfig/libsocketcan.pc)
+  if(socketcan_pc)
+    add_test(NAME linux-${arch}-socketcan-canlib-exports
+             COMMAND bash ${PROJECT_SOURCE_DIR}/virtual-canlib/tests/check_exports.sh
+                     ${tree}/socketcan-canlib/libcanlib.so.1 ${PROJECT_SOURCE_DIR}/canlib-api/canlib.h)
+    set_tests_properties(linux-${arch}-socketcan-canlib-exports PROPERTIES
+      ENVIRONMENT "${cross_tools}" LABELS "${labels};socketcan")
+    if(VELMORA_BUILD_TESTS)
+      add_test(NAME linux-${arch}-socketcan-canlib-host-tests
+               COMMAND ${run} ${tree}/socketcan-canlib/tests/socketcan_canlib_tests --gtest_brief=1)
+      list(APPEND suites linux-${arch}-socketcan-canlib-host-tests)
+    endif()
+  else()
+    velmora_cross_skipped_test(linux-${arch}-socketcan-canlib
+      "no libsocketcan in the ${arch} sysroot, so the ${arch} tree builds no SocketCAN CANlib; ${velmora_cross_install_hint}, then configure again")
+    set_tests_properties(linux-${arch}-socketcan-canlib PROPERTIES LABELS "${labels};socketcan")
+  endif()
+
   # The JUnit suite of java/ (the host's jars) on the target's JVM, under -Xcheck:jni, with the
   # libraries built for the target.
   if(TARGET velmora-junit AND TARGET VirtualCanlibJava)

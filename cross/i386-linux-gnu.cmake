@@ -6,4 +6,5 @@
 set(velmora_cross_processor i686)
 set(velmora_cross_compiler i686-linux-gnu)
 set(velmora_cross_multiarch i386-linux-gnu)
+set(velmora_cross_debian_arch i386)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-toolchain.cmake)

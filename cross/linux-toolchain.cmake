@@ -2,6 +2,7 @@
 #   velmora_cross_processor  CMAKE_SYSTEM_PROCESSOR (aarch64, armv7l, i686)
 #   velmora_cross_compiler   the compiler prefix (aarch64-linux-gnu, ..., i686-linux-gnu)
 #   velmora_cross_multiarch  Debian's multiarch folder (i386-linux-gnu for i686)
+#   velmora_cross_debian_arch Debian's name of the architecture (arm64, armhf, i386)
 # and includes this file.
 
 set(CMAKE_SYSTEM_NAME Linux)
@@ -31,5 +32,13 @@ if(NOT VELMORA_JNI_INCLUDE_DIRS)
   set(VELMORA_JNI_INCLUDE_DIRS ${velmora_host_jdk_include} ${velmora_host_jdk_include}/linux)
 endif()
 
-# pkg-config answers for the target only: the build machine's .pc files name its own libraries.
-set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${velmora_cross_multiarch}/pkgconfig:/usr/share/pkgconfig)
+# Libraries that no cross package of Debian's provides (libsocketcan) come from the
+# architecture's sysroot (cross/make-sysroot.sh), where there is one. pkg-config answers for that
+# sysroot only: the build machine's .pc files name its own libraries.
+if(NOT VELMORA_SYSROOTS)
+  include(${CMAKE_CURRENT_LIST_DIR}/sysroots.cmake)
+endif()
+set(velmora_cross_sysroot ${VELMORA_SYSROOTS}/${velmora_cross_debian_arch}/root)
+list(APPEND CMAKE_FIND_ROOT_PATH ${velmora_cross_sysroot})
+set(ENV{PKG_CONFIG_LIBDIR} ${velmora_cross_sysroot}/usr/lib/${velmora_cross_multiarch}/pkgconfig)
+set(ENV{PKG_CONFIG_SYSROOT_DIR} ${velmora_cross_sysroot})

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes a sysroot for one Debian architecture: Debian 12's OpenJDK 17 (openjdk-17-jdk-headless)
-# with every package it depends on, plus the C++ runtime of our test programs, unpacked into
+# with every package it depends on, plus the C++ runtime of our test programs and the libsocketcan
+# the SocketCAN CANlib links (headers, .pc file and library), unpacked into
 # <cache>/<arch>/root. The machine's own apt and dpkg are left alone: apt runs with a private
 # state and configuration (APT_CONFIG) under <cache>/<arch>/apt, and the packages are unpacked
 # with dpkg-deb, never installed. A finished sysroot is reused; delete its folder to make it anew.
@@ -22,8 +23,9 @@ fail() {
   exit 1
 }
 
-# What the suites run: the JDK, and the C++ runtime of the test programs built for the target.
-packages=(openjdk-17-jdk-headless libc-bin libstdc++6 libgcc-s1)
+# What the suites run: the JDK, and the C++ runtime of the test programs built for the target;
+# what the build links that the cross compiler's own folder lacks: libsocketcan.
+packages=(openjdk-17-jdk-headless libc-bin libstdc++6 libgcc-s1 libsocketcan-dev)
 
 base=$cache/$arch
 root=$base/root
