@@ -55,6 +55,7 @@ function(velmora_cross_linux arch toolchain compiler qemu)
     CMAKE_ARGS --toolchain ${CMAKE_CURRENT_SOURCE_DIR}/${toolchain}
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                -DVELMORA_BUILD_TESTS=${VELMORA_BUILD_TESTS}
+               -DVELMORA_BUILD_JAVA=${VELMORA_BUILD_JAVA}
                -DVELMORA_RELEASE=${VELMORA_RELEASE}
                -DVELMORA_SYSROOTS=${VELMORA_SYSROOTS}
     CMAKE_CACHE_ARGS
@@ -97,8 +98,8 @@ function(velmora_cross_linux arch toolchain compiler qemu)
   # The SocketCAN CANlib, where the sysroot carries the libsocketcan it links: its exports, and
   # what runs without a kernel CAN stack (frame mapping, channel list, no CAN stack) under
   # qemu-user. Its VM suite needs a kernel of the build machine's architecture.
-  file(GLOB socketcan_pc ${VELMORA_SYSROOTS}/${arch}/root/usr/lib/*/pkgconfig/libsocketcan.pc)
-  if(socketcan_pc)
+  velmora_sysroot_has_libsocketcan(${arch} has_libsocketcan)
+  if(has_libsocketcan)
     add_test(NAME linux-${arch}-socketcan-canlib-exports
              COMMAND bash ${PROJECT_SOURCE_DIR}/virtual-canlib/tests/check_exports.sh
                      ${tree}/socketcan-canlib/libcanlib.so.1 ${PROJECT_SOURCE_DIR}/canlib-api/canlib.h)
@@ -142,6 +143,29 @@ function(velmora_cross_linux arch toolchain compiler qemu)
               bash ${PROJECT_SOURCE_DIR}/java/natives-jar/tests/readme_example.sh
               ${PROJECT_SOURCE_DIR}/README.md hello ${natives_jar})
     list(APPEND suites linux-${arch}-natives-jar)
+    velmora_sysroot_has_libsocketcan(${arch} has_libsocketcan)
+    if(has_libsocketcan)
+      add_test(NAME linux-${arch}-natives-jar-socketcan
+        COMMAND ${run} --host env PATH=${target_java_bin}:$ENV{PATH}
+                bash ${PROJECT_SOURCE_DIR}/java/natives-jar/tests/socketcan_choice.sh
+                ${PROJECT_SOURCE_DIR}/README.md ${natives_jar})
+      list(APPEND suites linux-${arch}-natives-jar-socketcan)
+    endif()
+  endif()
+
+  # The architecture's .deb and .tar.gz, as packaging/tests checks the build machine's: lintian,
+  # the file list, Depends from the sysroot, no build path; the tool from the unpacked packages
+  # on the target's JVM.
+  if(VELMORA_BUILD_JAVA AND NOT VELMORA_SANITIZE AND TARGET velmora_can_tool)
+    execute_process(COMMAND dpkg-architecture -a ${arch} -q DEB_HOST_MULTIARCH
+                    OUTPUT_VARIABLE multiarch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    add_test(NAME linux-${arch}-packages
+      COMMAND ${run} --host env VELMORA_JAVA=${CMAKE_CURRENT_SOURCE_DIR}/target-java.sh
+              bash ${PROJECT_SOURCE_DIR}/packaging/tests/check_packages.sh ${tree}
+              ${PROJECT_SOURCE_DIR} "" "" ${PROJECT_SOURCE_DIR}/packaging/tests/deb-contents.txt
+              lib/${multiarch} ${arch} ${VELMORA_SYSROOTS}/${arch})
+    set_tests_properties(linux-${arch}-packages PROPERTIES LABELS "${labels};release")
+    list(APPEND suites linux-${arch}-packages)
   endif()
 
   # An i386 program and an x86_64 program on one virtual bus (bus_peer of each build), driven by

@@ -5,10 +5,21 @@
 #   package for libcanlib.so.1), unpacked with dpkg-deb -x and run from there;
 # - the .tar.gz: the same tree as the .deb's /usr, unpacked and run from there.
 # Usage: check_packages.sh BUILD_DIR SOURCE_DIR STAND_IN_DIR JDK_BIN EXPECTED_CONTENTS LIBDIR
+#        [ARCH SYSROOT_FOLDER]
+# A Linux cross tree's packages name their architecture and the folder of its sysroot
+# (cross/make-sysroot.sh): dependencies are then computed against that sysroot, and the tool runs
+# on the JVM that VELMORA_JAVA names (the target's, under qemu-user: cross/). The README's user
+# program needs a stand-in CANlib built for the build machine, so it runs for a host tree only.
 set -u
 build_dir=$1 source_dir=$2 stand_in_dir=$3 jdk_bin=$4 expected_contents=$5 libdir=$6
+arch=${7:-} sysroot=${8:-}
 readme=$source_dir/README.md
 . "$(dirname "$0")/release_checks.sh"
+
+shlibdeps=(dpkg-shlibdeps)
+if [ -n "$arch" ]; then
+  shlibdeps=("$source_dir/cross/dpkg-shlibdeps-in-sysroot.sh" "$arch" "$sysroot")
+fi
 
 for tool in lintian dpkg-deb dpkg-shlibdeps fakeroot; do
   if ! command -v "$tool" >/dev/null; then
@@ -59,7 +70,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 printf 'Source: velmora-java\n\nPackage: velmora-java\nArchitecture: any\n' \
   >"$tmp/shlibs/debian/control"
 mapfile -t binaries < <(cd "$tmp/shlibs" && find debian/velmora-java -type f -name '*.so*')
-(cd "$tmp/shlibs" && dpkg-shlibdeps "-l/usr/$libdir/velmora/virtual" -O "${binaries[@]}" \
+(cd "$tmp/shlibs" && "${shlibdeps[@]}" "-l/usr/$libdir/velmora/virtual" -O "${binaries[@]}" \
   2>"$tmp/shlibdeps.err") >"$tmp/shlibdeps.out"
 shlib_depends=$(sed -n 's/^shlibs:Depends=//p' "$tmp/shlibdeps.out")
 if [ -z "$shlib_depends" ]; then
@@ -117,7 +128,7 @@ for jar in "${third_party_jars[@]}"; do
   ln -s "/usr/share/java/${jar##*/}" "$root/usr/share/java/${jar##*/}"
 done
 check_tool "$root/usr"
-check_user_program "$root/usr"
+[ -n "$arch" ] || check_user_program "$root/usr"
 
 # ---- the .tar.gz -------------------------------------------------------------------------------
 mkdir "$tmp/unpacked"
@@ -139,7 +150,7 @@ for package in "${needed_packages[@]}"; do
 done
 check_tree_is_clean "$top"
 check_tool "$top"
-check_user_program "$top"
+[ -n "$arch" ] || check_user_program "$top"
 
 [ "$failed" -eq 0 ] && echo "ok: .deb and .tar.gz checked"
 exit "$failed"

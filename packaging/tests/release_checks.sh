@@ -1,5 +1,6 @@
 # Checks shared by the release tests (sourced). Each prints what it found wrong and sets failed=1.
-# The caller sets: build_dir, source_dir, readme, stand_in_dir, jdk_bin.
+# The caller sets: build_dir, source_dir, readme, stand_in_dir, jdk_bin, and for a cross tree's
+# packages sysroot (the folder of the architecture's sysroot).
 failed=0
 fail() {
   echo "FAIL: $*"
@@ -7,7 +8,7 @@ fail() {
 }
 
 # check_tree_is_clean ROOT: no installed binary carries a RUNPATH/RPATH, and no file carries the
-# build or source folder's path (a tree that points back at them is not relocatable).
+# build, source or sysroot folder's path (a tree that points back at them is not relocatable).
 check_tree_is_clean() {
   local root=$1 file
   while IFS= read -r -d '' file; do
@@ -16,8 +17,8 @@ check_tree_is_clean() {
         fail "${file#"$root"/} has a search path: $(readelf -d "$file" | grep -E 'RUNPATH|RPATH')"
       fi
     fi
-    if grep -F -q -e "$build_dir" -e "$source_dir" "$file"; then
-      fail "${file#"$root"/} names the build or source folder"
+    if grep -F -q -e "$build_dir" -e "$source_dir" -e "${sysroot:-$source_dir}" "$file"; then
+      fail "${file#"$root"/} names the build, source or sysroot folder"
     fi
   done < <(find "$root" -type f -print0)
 }
