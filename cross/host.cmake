@@ -166,6 +166,15 @@ function(velmora_cross_linux arch toolchain compiler qemu)
               lib/${multiarch} ${arch} ${VELMORA_SYSROOTS}/${arch})
     set_tests_properties(linux-${arch}-packages PROPERTIES LABELS "${labels};release")
     list(APPEND suites linux-${arch}-packages)
+    # Two fresh trees of this architecture give the same bytes. One architecture stands for the
+    # three: the cross trees differ only in their toolchain file, and each build takes a minute.
+    if(arch STREQUAL "i386")
+      add_test(NAME linux-${arch}-packages-reproducible
+        COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/tests/check_reproducible.sh
+                ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${toolchain} ${VELMORA_SYSROOTS})
+      set_tests_properties(linux-${arch}-packages-reproducible PROPERTIES
+        LABELS "${labels};reproducibility" SKIP_RETURN_CODE 77 TIMEOUT 1500)
+    endif()
   endif()
 
   # An i386 program and an x86_64 program on one virtual bus (bus_peer of each build), driven by

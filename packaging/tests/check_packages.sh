@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The packages of this build tree, made by CPack into a temporary folder:
-# - the .deb: lintian (no error; every warning named in docs/packaging.md), its file list against
-#   deb-contents.txt, its Depends against what dpkg-shlibdeps finds its binaries need (and no
-#   package for libcanlib.so.1), unpacked with dpkg-deb -x and run from there;
+# - the .deb: lintian (no error; every warning and experimental tag named in docs/packaging.md),
+#   its file list against deb-contents.txt, its Depends against what dpkg-shlibdeps finds its
+#   binaries need (and no package for libcanlib.so.1), unpacked with dpkg-deb -x and run there;
 # - the .tar.gz: the same tree as the .deb's /usr, unpacked and run from there.
 # Usage: check_packages.sh BUILD_DIR SOURCE_DIR STAND_IN_DIR JDK_BIN EXPECTED_CONTENTS LIBDIR
 #        [ARCH SYSROOT_FOLDER]
@@ -43,15 +43,15 @@ fi
 echo "packages: $(cd "$tmp/packages" && ls -l --time-style=+ ./*.deb ./*.tar.gz | awk '{print $NF, $5}')"
 
 # ---- lintian -----------------------------------------------------------------------------------
-lintian --pedantic --display-info "$deb" >"$tmp/lintian.txt" 2>&1
+lintian --pedantic --display-info --display-experimental "$deb" >"$tmp/lintian.txt" 2>&1
 sed 's/^/  lintian: /' "$tmp/lintian.txt" | grep -v 'running with root privileges'
 if grep -q '^E: ' "$tmp/lintian.txt"; then
   fail "lintian reports errors"
 fi
 while read -r tag; do
   grep -q "\`$tag\`" "$source_dir/docs/packaging.md" ||
-    fail "lintian warning $tag has no reason in docs/packaging.md"
-done < <(sed -n 's/^W: [^:]*: \([a-z0-9-]*\).*/\1/p' "$tmp/lintian.txt" | sort -u)
+    fail "lintian warning or experimental tag $tag has no reason in docs/packaging.md"
+done < <(sed -n 's/^[WX]: [^:]*: \([a-z0-9-]*\).*/\1/p' "$tmp/lintian.txt" | sort -u)
 
 # ---- file list ---------------------------------------------------------------------------------
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||; s|/$||' | grep -v '^$' | sort >"$tmp/contents"

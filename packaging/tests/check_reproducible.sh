@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Linux packages of this commit twice, in two fresh trees at different paths, as
 # scripts/release.sh does (VELMORA_RELEASE, SOURCE_DATE_EPOCH from the commit), and compares them
-# byte for byte; where they differ, names the files inside that differ.
-# Usage: check_reproducible.sh SOURCE_DIR
+# byte for byte; where they differ, names the files inside that differ. With a toolchain file, the
+# packages of that Linux architecture (a cross tree with its Java parts, as scripts/release.sh
+# makes them through cross/).
+# Usage: check_reproducible.sh SOURCE_DIR [TOOLCHAIN_FILE SYSROOTS_FOLDER]
 set -u
-source_dir=$1
+source_dir=$1 toolchain=${2:-} sysroots=${3:-}
+tree_args=(-DVELMORA_CROSS_BUILDS=OFF)
+if [ -n "$toolchain" ]; then
+  tree_args=(--toolchain "$toolchain" -DVELMORA_BUILD_JAVA=ON "-DVELMORA_SYSROOTS=$sysroots")
+fi
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/velmora-reproducible.XXXXXX") || exit 2
 trap 'rm -rf "$tmp"' EXIT
@@ -17,7 +23,7 @@ export SOURCE_DATE_EPOCH
 for tree in first second-tree; do
   echo "building the packages in $tmp/$tree"
   if ! { cmake -S "$source_dir" -B "$tmp/$tree" -DCMAKE_BUILD_TYPE=Release -DVELMORA_RELEASE=ON \
-    -DVELMORA_BUILD_TESTS=OFF -DVELMORA_CROSS_BUILDS=OFF &&
+    -DVELMORA_BUILD_TESTS=OFF "${tree_args[@]}" &&
     cmake --build "$tmp/$tree" -j 2 &&
     cpack --config "$tmp/$tree/CPackConfig.cmake" -B "$tmp/$tree-packages"; } \
     >"$tmp/$tree.log" 2>&1; then
