@@ -20,5 +20,7 @@ java_tmp=$(mktemp -d "$tmp_parent/velmora-target-java.XXXXXX") || {
 }
 trap 'rm -rf "$java_tmp"' EXIT
 
-timeout -k 10 "${VELMORA_QEMU_TIMEOUT:-360}" "$VELMORA_QEMU" "$java" -XX:-UsePerfData \
+# A JVM still running at the limit gets SIGQUIT first, so that the log shows its threads (where
+# it hung), and is killed 10 s later.
+timeout -s QUIT -k 10 "${VELMORA_QEMU_TIMEOUT:-360}" "$VELMORA_QEMU" "$java" -XX:-UsePerfData \
   "-Djava.io.tmpdir=$java_tmp" "$@"
