@@ -10,6 +10,12 @@ source_dir=$1 toolchain=${2:-} sysroots=${3:-}
 tree_args=(-DVELMORA_CROSS_BUILDS=OFF)
 if [ -n "$toolchain" ]; then
   tree_args=(--toolchain "$toolchain" -DVELMORA_BUILD_JAVA=ON "-DVELMORA_SYSROOTS=$sysroots")
+  arch=$(sed -n 's/^set(velmora_cross_debian_arch \(.*\))$/\1/p' "$toolchain")
+  if [ ! -f "$sysroots/$arch/root/.velmora-sysroot" ]; then
+    echo "skipped: no $arch sysroot in $sysroots, so the package's Depends cannot be computed;" \
+      "make it with: bash cross/make-sysroot.sh $arch"
+    exit 77
+  fi
 fi
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/velmora-reproducible.XXXXXX") || exit 2
