@@ -57,6 +57,7 @@ foreach(arch i686 x86_64)
     BINARY_DIR ${cross_build}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/toolchain-${triplet}.cmake
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               -DVELMORA_BUILD_TESTS=${VELMORA_BUILD_TESTS}
     CMAKE_CACHE_ARGS ${velmora_windows_jni_args}
     INSTALL_COMMAND ""
     # The cross build tracks its own sources; let it decide on every host build.
