@@ -55,7 +55,7 @@ endfunction()
 
 # ---- Reproducible binaries ----------------------------------------------------------------------
 # No link time stamp in the PE header, so the same sources give the same bytes.
-foreach(target VelmoraJava virtual_canlib)
+foreach(target VelmoraJava virtual_canlib VirtualCanlibJava)
   if(TARGET ${target})
     target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
   endif()
@@ -75,6 +75,12 @@ if(TARGET virtual_canlib)
   target_link_options(virtual_canlib PRIVATE -Wl,--kill-at)
   velmora_version_resource(virtual_canlib
     "Virtual CANlib: a simulated CAN bus behind CANlib's functions, for tests without hardware")
+endif()
+
+# ---- VirtualCanlibJava.dll (the test support's JNI library, for the test-support jar) -----------
+if(TARGET VirtualCanlibJava)
+  velmora_version_resource(VirtualCanlibJava
+    "Test support: the virtual CANlib's control functions for JUnit tests (JNI library)")
 endif()
 
 # ---- The contract tests, built for Windows ---------------------------------------------------
@@ -129,5 +135,13 @@ if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES)
   add_executable(fake_java ${CMAKE_CURRENT_SOURCE_DIR}/tests/fake_java.cpp)
   set_target_properties(fake_java PROPERTIES OUTPUT_NAME java
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake-jdk/bin)
+endif()
+
+# ---- For the test-support library: a JVM-like host that loads it and calls it -----------------
+if(VELMORA_BUILD_TESTS AND TARGET VirtualCanlibJava)
+  add_executable(testsupport_host ${CMAKE_CURRENT_SOURCE_DIR}/tests/testsupport_host.cpp)
+  target_include_directories(testsupport_host PRIVATE ${VELMORA_JNI_INCLUDE_DIRS})
+  target_link_libraries(testsupport_host PRIVATE canlib_api)
+  add_dependencies(testsupport_host VirtualCanlibJava virtual_canlib)
 endif()
 include(${CMAKE_CURRENT_SOURCE_DIR}/package.cmake)

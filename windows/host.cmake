@@ -25,6 +25,16 @@ if(velmora_windows_tool_jars)
        "-DVELMORA_WINDOWS_JAR_TOOL:FILEPATH=${Java_JAR_EXECUTABLE}")
 endif()
 
+# The test support's JNI library is built for Windows against the build machine's velmora.jar
+# (its header comes from javac), for the test-support jar.
+set(velmora_windows_host_jar_args "")
+set(velmora_windows_host_jar_target "")
+if(TARGET velmora)
+  get_target_property(velmora_windows_host_jar velmora JAR_FILE)
+  set(velmora_windows_host_jar_args "-DVELMORA_HOST_VELMORA_JAR:FILEPATH=${velmora_windows_host_jar}")
+  set(velmora_windows_host_jar_target velmora)
+endif()
+
 # A test that fails with `message`, so that what is missing shows in the test report.
 function(velmora_windows_missing_test name message)
   add_test(NAME ${name} COMMAND sh -c "echo \"$1\" >&2; exit 1" sh "${message}")
@@ -53,12 +63,13 @@ foreach(arch i686 x86_64)
   set(cross_build ${CMAKE_CURRENT_BINARY_DIR}/${arch})
   set(bin ${cross_build}/bin)
   ExternalProject_Add(windows-${arch}
+    DEPENDS ${velmora_windows_host_jar_target}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${cross_build}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/toolchain-${triplet}.cmake
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                -DVELMORA_BUILD_TESTS=${VELMORA_BUILD_TESTS}
-    CMAKE_CACHE_ARGS ${velmora_windows_jni_args}
+    CMAKE_CACHE_ARGS ${velmora_windows_jni_args} ${velmora_windows_host_jar_args}
     INSTALL_COMMAND ""
     # The cross build tracks its own sources; let it decide on every host build.
     BUILD_ALWAYS ON)
@@ -80,6 +91,24 @@ foreach(arch i686 x86_64)
   add_test(NAME windows-${arch}-java-like-host-tables
     COMMAND ${velmora_windows_check} ${objdump} ${bin}/java_like_host.exe
             ${velmora_windows_system_dlls})
+
+  # The test support's library: exactly its native methods, undecorated (the JVM looks them up
+  # so on 32-bit Windows too), the virtual CANlib's control functions from canlib32.dll; and under
+  # wine, loaded and called as a JVM would.
+  if(TARGET velmora)
+    add_test(NAME windows-${arch}-VirtualCanlibJava-tables
+      COMMAND ${velmora_windows_check} ${objdump} ${bin}/VirtualCanlibJava.dll
+              --exports ${velmora_windows_expected}/VirtualCanlibJava.exports
+              --imports canlib32.dll ${velmora_windows_expected}/VirtualCanlibJava-canlib32.functions
+              ${velmora_windows_system_dlls} ${velmora_windows_version_info})
+    add_test(NAME windows-${arch}-testsupport-wine
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-under-wine.sh ${wine_arch}
+              ${CMAKE_CURRENT_BINARY_DIR}/wine-${wine_arch} ${bin}/testsupport_host.exe
+              ${bin}/canlib32.dll ${bin}/VirtualCanlibJava.dll)
+    set_tests_properties(windows-${arch}-VirtualCanlibJava-tables PROPERTIES LABELS "windows;quick")
+    set_tests_properties(windows-${arch}-testsupport-wine PROPERTIES
+      SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS windows)
+  endif()
 
   # The fake-JNI contract cases of native-tests/, built for Windows, against the virtual
   # canlib32.dll. The wine prefix lives in the build tree.
