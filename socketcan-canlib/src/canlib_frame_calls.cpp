@@ -16,10 +16,12 @@ using namespace socketcan;
 
 namespace {
 
-uint64_t monotonicMs() {
+// In microseconds: a clock in whole milliseconds would let a wait end up to 1 ms before its
+// timeout (the start rounded down, the deadline with it).
+uint64_t monotonicUs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 canStatus writeFrame(HandleSlot& slot, long id, const void* msg, unsigned int dlc,
@@ -78,17 +80,21 @@ bool pollReleased(HandleSlot& slot, int timeout_ms) {
 }
 
 canStatus waitForEchoes(HandleSlot& slot, unsigned long timeout) {
-  const uint64_t start = monotonicMs();
-  const uint64_t deadline = timeout > UINT64_MAX - start ? UINT64_MAX : start + timeout;
+  const uint64_t start = monotonicUs();
+  const uint64_t timeout_ms = timeout;  // unsigned long is 32 bits wide on some targets
+  const uint64_t timeout_us = timeout_ms > UINT64_MAX / 1000u ? UINT64_MAX : timeout_ms * 1000u;
+  const uint64_t deadline = timeout_us > UINT64_MAX - start ? UINT64_MAX : start + timeout_us;
   for (;;) {
     const canStatus collected = collectEchoes(slot);
     if (collected != canOK) return collected;
     if (slot.pending_echoes == 0) return canOK;
     if (slot.bus_off) return canERR_HARDWARE;
-    const uint64_t now = monotonicMs();
+    const uint64_t now = monotonicUs();
     if (now >= deadline) return canERR_TIMEOUT;
-    const uint64_t remaining = deadline - now;
-    if (!pollReleased(slot, remaining > INT32_MAX ? INT32_MAX : static_cast<int>(remaining))) {
+    // poll waits whole milliseconds: round up, so that it never wakes before the deadline.
+    const uint64_t remaining_ms = (deadline - now + 999u) / 1000u;
+    if (!pollReleased(slot,
+                      remaining_ms > INT32_MAX ? INT32_MAX : static_cast<int>(remaining_ms))) {
       return canERR_INVHANDLE;
     }
   }

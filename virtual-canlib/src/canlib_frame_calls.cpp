@@ -40,15 +40,20 @@ canStatus waitForTransmit(BusLock& lock, CanHandle hnd, unsigned long timeout) {
   if (slot->transmit.count() == 0) return canOK;
 
   const uint32_t generation = slot->generation;
-  const uint64_t start = platformMonotonicMs();
-  const uint64_t deadline = timeout > UINT64_MAX - start ? UINT64_MAX : start + timeout;
+  // In nanoseconds: a clock in whole milliseconds would let the wait end up to 1 ms early.
+  const uint64_t start = platformMonotonicNs();
+  const uint64_t timeout_ms = timeout;  // unsigned long is 32 bits wide on some targets
+  const uint64_t timeout_ns =
+      timeout_ms > UINT64_MAX / 1000000u ? UINT64_MAX : timeout_ms * 1000000u;
+  const uint64_t deadline = timeout_ns > UINT64_MAX - start ? UINT64_MAX : start + timeout_ns;
   for (;;) {
-    const uint64_t now = platformMonotonicMs();
+    const uint64_t now = platformMonotonicNs();
     if (now >= deadline) return canERR_TIMEOUT;
-    const uint64_t remaining = deadline - now;
+    // The lock waits whole milliseconds: round up, so that it never wakes before the deadline.
+    const uint64_t remaining_ms = (deadline - now + 999999u) / 1000000u;
     ++slot->sync_waiters;
     lock.wait(&slot->transmit_progress,
-              remaining > 0x7fffffffu ? 0x7fffffffu : static_cast<uint32_t>(remaining));
+              remaining_ms > 0x7fffffffu ? 0x7fffffffu : static_cast<uint32_t>(remaining_ms));
     --slot->sync_waiters;
     if (!slot->in_use || slot->generation != generation) return canERR_INVHANDLE;
     if (slot->transmit.count() == 0) return canOK;

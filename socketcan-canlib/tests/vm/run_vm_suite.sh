@@ -106,6 +106,12 @@ case "$build_dir/" in
   "$source_dir"/*) ;;
   *) shares+=("$build_dir") ;;
 esac
+# The i386 sysroot, whose loader and libraries run the i386 build of the tests in the guest.
+i386_sysroot=$(sed -n "s/^VM_I386_SYSROOT='\(.*\)'$/\1/p" \
+  "$build_dir/socketcan-canlib/tests/vm/vm-programs.env" 2>/dev/null)
+if [ -n "$i386_sysroot" ] && [ -f "$i386_sysroot/.velmora-sysroot" ]; then
+  shares+=("$i386_sysroot")
+fi
 virtfs=()
 mounts=""
 index=0
