@@ -137,6 +137,13 @@ if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake-jdk/bin)
 endif()
 
+# ---- canWriteSync's timeout on Windows' clock -------------------------------------------------
+if(VELMORA_BUILD_TESTS AND TARGET virtual_canlib)
+  add_executable(write_sync_timeout ${CMAKE_CURRENT_SOURCE_DIR}/tests/write_sync_timeout.cpp)
+  target_link_libraries(write_sync_timeout PRIVATE canlib_api canlib32_import)
+  add_dependencies(write_sync_timeout virtual_canlib)
+endif()
+
 # ---- For the test-support library: a JVM-like host that loads it and calls it -----------------
 if(VELMORA_BUILD_TESTS AND TARGET VirtualCanlibJava)
   add_executable(testsupport_host ${CMAKE_CURRENT_SOURCE_DIR}/tests/testsupport_host.cpp)

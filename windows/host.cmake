@@ -110,6 +110,13 @@ foreach(arch i686 x86_64)
       SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS windows)
   endif()
 
+  # canWriteSync's timeout, counted on Windows' own clock, under wine.
+  add_test(NAME windows-${arch}-write-sync-timeout-wine
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-under-wine.sh ${wine_arch}
+            ${CMAKE_CURRENT_BINARY_DIR}/wine-${wine_arch} ${bin}/write_sync_timeout.exe)
+  set_tests_properties(windows-${arch}-write-sync-timeout-wine PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS windows)
+
   # The fake-JNI contract cases of native-tests/, built for Windows, against the virtual
   # canlib32.dll. The wine prefix lives in the build tree.
   add_test(NAME windows-${arch}-contract-tests-wine

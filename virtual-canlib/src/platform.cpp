@@ -32,9 +32,15 @@ uint64_t platformMonotonicMs() {
   return GetTickCount64();
 }
 uint64_t platformMonotonicNs() {
+  // The counter ticks at its own frequency (10 MHz on current Windows and under wine), split so
+  // that the conversion to nanoseconds cannot overflow.
   LARGE_INTEGER counter;
+  LARGE_INTEGER frequency;
   QueryPerformanceCounter(&counter);
-  return static_cast<uint64_t>(counter.QuadPart);
+  QueryPerformanceFrequency(&frequency);
+  const uint64_t ticks = static_cast<uint64_t>(counter.QuadPart);
+  const uint64_t per_second = static_cast<uint64_t>(frequency.QuadPart);
+  return ticks / per_second * 1000000000u + ticks % per_second * 1000000000u / per_second;
 }
 
 int32_t platformProcessId() {

@@ -14,7 +14,8 @@ void platformInitializeOnce(void (*init)(void));
 
 // Milliseconds of a clock that never jumps (not the wall clock), the same in every process.
 uint64_t platformMonotonicMs();
-// Nanoseconds of that clock, for a number that differs from one process start to the next.
+// Nanoseconds of that clock: for waits that must not end early, and for a number that differs
+// from one process start to the next.
 uint64_t platformMonotonicNs();
 
 int32_t platformProcessId();
