@@ -12,6 +12,7 @@
 #include "can_socket.h"
 #include "canlib.h"
 #include "canlib_common/bus_params.h"
+#include "canlib_common/open_flags.h"
 #include "frame_intake.h"
 #include "handle_table.h"
 #include "interface_list.h"
@@ -20,10 +21,6 @@
 using namespace socketcan;
 
 namespace {
-
-constexpr int kKnownOpenFlags = canOPEN_EXCLUSIVE | canOPEN_REQUIRE_EXTENDED |
-                                canOPEN_ACCEPT_VIRTUAL | canOPEN_OVERRIDE_EXCLUSIVE |
-                                canOPEN_ACCEPT_LARGE_DLC;
 
 void readInterfaceList(Library& lib) {
   const char* listed = getenv(kInterfacesVariable);
@@ -66,7 +63,7 @@ HandleSlot* lockFreeSlot(Library& lib, int* index) {
 
 int openChannel(Library& lib, int channel, int flags) {
   if (!lib.initialized) return canERR_NOTINITIALIZED;
-  if ((flags & ~kKnownOpenFlags) != 0) return canERR_PARAM;
+  if (!canlib_common::onlyKnownOpenFlags(flags)) return canERR_PARAM;
   // A socket for the interface queries; without AF_CAN in the kernel there are no channels.
   const int probe = socket(PF_CAN, SOCK_RAW | SOCK_CLOEXEC, CAN_RAW);
   if (probe < 0) return canERR_NOTFOUND;

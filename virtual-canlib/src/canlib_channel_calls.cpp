@@ -3,15 +3,12 @@
 #include "bus_recovery.h"
 #include "canlib_call.h"
 #include "canlib_common/bus_params.h"
+#include "canlib_common/open_flags.h"
 #include "simulated_bus.h"
 
 using namespace vcan;
 
 namespace {
-
-constexpr int32_t kKnownOpenFlags = canOPEN_EXCLUSIVE | canOPEN_REQUIRE_EXTENDED |
-                                    canOPEN_ACCEPT_VIRTUAL | canOPEN_OVERRIDE_EXCLUSIVE |
-                                    canOPEN_ACCEPT_LARGE_DLC;
 
 int32_t initializeLibrary(BusLock& bus) {
   bus->local.initialized = 1;
@@ -25,7 +22,7 @@ int openChannel(Bus& bus, int channel, int flags) {
   if (!bus.local.initialized) return canERR_NOTINITIALIZED;
   // The named bus is unusable (stderr said why at the first call).
   if (bus.local.bus_refused) return canERR_DRIVER;
-  if ((flags & ~kKnownOpenFlags) != 0) return canERR_PARAM;
+  if (!canlib_common::onlyKnownOpenFlags(flags)) return canERR_PARAM;
   if (channel < 0 || channel >= bus.local.channel_count) return canERR_NOTFOUND;
   // Handles of processes that are gone neither hold a channel nor take up a slot.
   reclaimDeadOwners(bus);
