@@ -143,8 +143,7 @@ function(velmora_cross_linux arch toolchain compiler qemu)
               bash ${PROJECT_SOURCE_DIR}/java/natives-jar/tests/readme_example.sh
               ${PROJECT_SOURCE_DIR}/README.md hello ${natives_jar})
     list(APPEND suites linux-${arch}-natives-jar)
-    velmora_sysroot_has_libsocketcan(${arch} has_libsocketcan)
-    if(has_libsocketcan)
+    if(has_libsocketcan)  # the sysroot's libsocketcan, asked above
       add_test(NAME linux-${arch}-natives-jar-socketcan
         COMMAND ${run} --host env PATH=${target_java_bin}:$ENV{PATH}
                 bash ${PROJECT_SOURCE_DIR}/java/natives-jar/tests/socketcan_choice.sh
