@@ -40,6 +40,17 @@ function(velmora_windows_missing_test name message)
   add_test(NAME ${name} COMMAND sh -c "echo \"$1\" >&2; exit 1" sh "${message}")
 endfunction()
 
+# One wineserver per test prefix, kept from before the prefix's first test until after its last,
+# also when a test fails: wineserver-for-prefix.sh says why wine's own would cut programs off.
+function(velmora_wineserver_fixture fixture prefix_arch prefix)
+  add_test(NAME ${fixture}-start
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wineserver-for-prefix.sh start ${prefix_arch} ${prefix})
+  add_test(NAME ${fixture}-stop
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wineserver-for-prefix.sh stop ${prefix})
+  set_tests_properties(${fixture}-start PROPERTIES FIXTURES_SETUP ${fixture} LABELS windows)
+  set_tests_properties(${fixture}-stop PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS windows)
+endfunction()
+
 foreach(arch i686 x86_64)
   if(arch STREQUAL "i686")
     set(wine_arch win32)
@@ -92,6 +103,10 @@ foreach(arch i686 x86_64)
     COMMAND ${velmora_windows_check} ${objdump} ${bin}/java_like_host.exe
             ${velmora_windows_system_dlls})
 
+  # The wine tests of this architecture share one prefix in the build tree, and its server.
+  set(wine_prefix ${CMAKE_CURRENT_BINARY_DIR}/wine-${wine_arch})
+  velmora_wineserver_fixture(windows-${arch}-wineserver ${wine_arch} ${wine_prefix})
+
   # The test support's library: exactly its native methods, undecorated (the JVM looks them up
   # so on 32-bit Windows too), the virtual CANlib's control functions from canlib32.dll; and under
   # wine, loaded and called as a JVM would.
@@ -103,28 +118,28 @@ foreach(arch i686 x86_64)
               ${velmora_windows_system_dlls} ${velmora_windows_version_info})
     add_test(NAME windows-${arch}-testsupport-wine
       COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-under-wine.sh ${wine_arch}
-              ${CMAKE_CURRENT_BINARY_DIR}/wine-${wine_arch} ${bin}/testsupport_host.exe
+              ${wine_prefix} ${bin}/testsupport_host.exe
               ${bin}/canlib32.dll ${bin}/VirtualCanlibJava.dll)
     set_tests_properties(windows-${arch}-VirtualCanlibJava-tables PROPERTIES LABELS "windows;quick")
     set_tests_properties(windows-${arch}-testsupport-wine PROPERTIES
-      SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS windows)
+      SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS windows FIXTURES_REQUIRED windows-${arch}-wineserver)
   endif()
 
   # canWriteSync's timeout, counted on Windows' own clock, under wine.
   add_test(NAME windows-${arch}-write-sync-timeout-wine
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-under-wine.sh ${wine_arch}
-            ${CMAKE_CURRENT_BINARY_DIR}/wine-${wine_arch} ${bin}/write_sync_timeout.exe)
+            ${wine_prefix} ${bin}/write_sync_timeout.exe)
   set_tests_properties(windows-${arch}-write-sync-timeout-wine PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS windows)
+    SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS windows FIXTURES_REQUIRED windows-${arch}-wineserver)
 
   # The fake-JNI contract cases of native-tests/, built for Windows, against the virtual
   # canlib32.dll. The wine prefix lives in the build tree.
   add_test(NAME windows-${arch}-contract-tests-wine
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-under-wine.sh ${wine_arch}
-            ${CMAKE_CURRENT_BINARY_DIR}/wine-${wine_arch} ${bin}/velmora_contract_tests.exe
+            ${wine_prefix} ${bin}/velmora_contract_tests.exe
             --gtest_color=no)
   set_tests_properties(windows-${arch}-contract-tests-wine PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS windows)
+    SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS windows FIXTURES_REQUIRED windows-${arch}-wineserver)
   set_tests_properties(windows-${arch}-VelmoraJava-tables windows-${arch}-canlib32-tables
                        windows-${arch}-java-like-host-tables PROPERTIES LABELS "windows;quick")
 endforeach()
@@ -192,8 +207,10 @@ if(TARGET vcan_mixed_bitness_tests AND TARGET windows-i686 AND TARGET windows-x8
       --peer32=${wine_bus_prefix} --peer32=${CMAKE_CURRENT_BINARY_DIR}/i686/bin/vcan_bus_peer.exe
       --peer64=${CMAKE_CURRENT_SOURCE_DIR}/run-under-wine.sh --peer64=win64
       --peer64=${wine_bus_prefix} --peer64=${CMAKE_CURRENT_BINARY_DIR}/x86_64/bin/vcan_bus_peer.exe)
+  velmora_wineserver_fixture(windows-shared-bus-wineserver win64 ${wine_bus_prefix})
   set_tests_properties(windows-shared-bus-wine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
-                       LABELS "windows;virtual_canlib")
+                       LABELS "windows;virtual_canlib"
+                       FIXTURES_REQUIRED windows-shared-bus-wineserver)
 endif()
 
 # ---- Release zips -------------------------------------------------------------------------------

@@ -81,11 +81,13 @@ for dll in VelmoraJava.dll virtual/canlib32.dll; do
 done
 
 # ---- Under wine ---------------------------------------------------------------------------------
+wineserver_for_prefix="$(dirname "$0")/../wineserver-for-prefix.sh"
+"$wineserver_for_prefix" stop "$prefix"
 rm -rf "$prefix"
-mkdir -p "$(dirname "$prefix")"
-stop_wine() { WINEPREFIX=$prefix wineserver -k 2>/dev/null; rm -rf "$unpacked"; }
+stop_wine() { "$wineserver_for_prefix" stop "$prefix"; rm -rf "$unpacked"; }
 trap stop_wine EXIT
-if ! "$run_under_wine" win64 "$prefix" wineboot -i >/dev/null 2>&1; then
+# The checks below run one wine program after another: one server must serve them all.
+if ! "$wineserver_for_prefix" start win64 "$prefix"; then
   echo "check-release-zip.sh: wine could not make the prefix $prefix" >&2
   exit 1
 fi
