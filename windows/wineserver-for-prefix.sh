@@ -50,6 +50,8 @@ fi
 [ "$action" = stop ] && exit 0
 
 mkdir -p "$WINEPREFIX"
+# The server gives an empty prefix its architecture.
+export WINEARCH=$2
 # The server lives on in the background: it must not hold our caller's output open (CTest would
 # wait for it), so what it says goes to a file, shown only when it fails to start.
 messages=$(mktemp)
