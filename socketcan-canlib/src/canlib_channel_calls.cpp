@@ -47,12 +47,12 @@ bool exclusivityAllows(Library& lib, int channel, int flags) {
   return true;
 }
 
-// A free slot, locked, or nullptr. A slot is free once its close has finished (fd back at -1).
+// A free slot, locked, or nullptr. A slot is free once its close has finished (sockets closed).
 HandleSlot* lockFreeSlot(Library& lib, int* index) {
   for (int i = 0; i < kMaxHandles; ++i) {
     HandleSlot& slot = lib.handles[i];
     pthread_mutex_lock(&slot.lock);
-    if (!slot.in_use && slot.fd < 0) {
+    if (!slot.in_use && !slot.sockets_open) {
       *index = i;
       return &slot;
     }
@@ -84,6 +84,7 @@ int openChannel(Library& lib, int channel, int flags) {
     if (fd >= 0) close(fd);
   } else {
     slot->in_use = true;
+    slot->sockets_open = true;
     slot->fd = fd;
     slot->wake_fd = wake_fd;
     slot->channel = channel;
@@ -110,7 +111,7 @@ canStatus closeChannel(HandleSlot& slot) {
   while (slot.sync_waiters > 0) pthread_cond_wait(&slot.idle, &slot.lock);
   close(slot.fd);
   close(slot.wake_fd);
-  slot.fd = slot.wake_fd = -1;
+  slot.sockets_open = false;
   return canOK;
 }
 

@@ -14,13 +14,15 @@ namespace socketcan {
 
 constexpr int kMaxHandles = 128;
 
+// All zeros when free, so that the table takes no room in the library's file (.bss, not .data).
 struct HandleSlot {
   pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;  // every field below
   pthread_cond_t idle = PTHREAD_COND_INITIALIZER;    // canClose waits here for canWriteSync
   bool in_use = false;
-  int fd = -1;       // the CAN_RAW socket; -1 once the slot is free again
-  int wake_fd = -1;  // an eventfd that wakes canWriteSync out of poll
-  int channel = -1;
+  bool sockets_open = false;  // fd and wake_fd; the slot is free once canClose has closed them
+  int fd = 0;                 // the CAN_RAW socket
+  int wake_fd = 0;            // an eventfd that wakes canWriteSync out of poll
+  int channel = 0;
   int open_flags = 0;
   char interface_name[IF_NAMESIZE] = {};
   bool on_bus = false;          // canBusOn succeeded
