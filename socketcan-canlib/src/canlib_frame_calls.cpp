@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "canlib.h"
+#include "canlib_common/sync_deadline.h"
 #include "canlib_common/write_arguments.h"
 #include "frame_intake.h"
 #include "frame_mapping.h"
@@ -16,8 +17,8 @@ using namespace socketcan;
 
 namespace {
 
-// In microseconds: a clock in whole milliseconds would let a wait end up to 1 ms before its
-// timeout (the start rounded down, the deadline with it).
+constexpr uint64_t kUsPerMs = 1000;
+
 uint64_t monotonicUs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -80,10 +81,7 @@ bool pollReleased(HandleSlot& slot, int timeout_ms) {
 }
 
 canStatus waitForEchoes(HandleSlot& slot, unsigned long timeout) {
-  const uint64_t start = monotonicUs();
-  const uint64_t timeout_ms = timeout;  // unsigned long is 32 bits wide on some targets
-  const uint64_t timeout_us = timeout_ms > UINT64_MAX / 1000u ? UINT64_MAX : timeout_ms * 1000u;
-  const uint64_t deadline = timeout_us > UINT64_MAX - start ? UINT64_MAX : start + timeout_us;
+  const uint64_t deadline = canlib_common::syncDeadline(monotonicUs(), timeout, kUsPerMs);
   for (;;) {
     const canStatus collected = collectEchoes(slot);
     if (collected != canOK) return collected;
@@ -91,10 +89,7 @@ canStatus waitForEchoes(HandleSlot& slot, unsigned long timeout) {
     if (slot.bus_off) return canERR_HARDWARE;
     const uint64_t now = monotonicUs();
     if (now >= deadline) return canERR_TIMEOUT;
-    // poll waits whole milliseconds: round up, so that it never wakes before the deadline.
-    const uint64_t remaining_ms = (deadline - now + 999u) / 1000u;
-    if (!pollReleased(slot,
-                      remaining_ms > INT32_MAX ? INT32_MAX : static_cast<int>(remaining_ms))) {
+    if (!pollReleased(slot, canlib_common::remainingWaitMs(deadline, now, kUsPerMs))) {
       return canERR_INVHANDLE;
     }
   }

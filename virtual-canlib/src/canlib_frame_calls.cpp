@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "canlib_call.h"
+#include "canlib_common/sync_deadline.h"
 #include "canlib_common/write_arguments.h"
 #include "platform.h"
 #include "simulated_bus.h"
@@ -9,6 +10,8 @@
 using namespace vcan;
 
 namespace {
+
+constexpr uint64_t kNsPerMs = 1000000;
 
 // Checks a frame for canWrite and builds it as receivers will see it; canOK or canERR_PARAM.
 canStatus frameToWrite(const HandleSlot& slot, long id, const void* msg, unsigned int dlc,
@@ -40,20 +43,13 @@ canStatus waitForTransmit(BusLock& lock, CanHandle hnd, unsigned long timeout) {
   if (slot->transmit.count() == 0) return canOK;
 
   const uint32_t generation = slot->generation;
-  // In nanoseconds: a clock in whole milliseconds would let the wait end up to 1 ms early.
-  const uint64_t start = platformMonotonicNs();
-  const uint64_t timeout_ms = timeout;  // unsigned long is 32 bits wide on some targets
-  const uint64_t timeout_ns =
-      timeout_ms > UINT64_MAX / 1000000u ? UINT64_MAX : timeout_ms * 1000000u;
-  const uint64_t deadline = timeout_ns > UINT64_MAX - start ? UINT64_MAX : start + timeout_ns;
+  const uint64_t deadline = canlib_common::syncDeadline(platformMonotonicNs(), timeout, kNsPerMs);
   for (;;) {
     const uint64_t now = platformMonotonicNs();
     if (now >= deadline) return canERR_TIMEOUT;
-    // The lock waits whole milliseconds: round up, so that it never wakes before the deadline.
-    const uint64_t remaining_ms = (deadline - now + 999999u) / 1000000u;
     ++slot->sync_waiters;
     lock.wait(&slot->transmit_progress,
-              remaining_ms > 0x7fffffffu ? 0x7fffffffu : static_cast<uint32_t>(remaining_ms));
+              static_cast<uint32_t>(canlib_common::remainingWaitMs(deadline, now, kNsPerMs)));
     --slot->sync_waiters;
     if (!slot->in_use || slot->generation != generation) return canERR_INVHANDLE;
     if (slot->transmit.count() == 0) return canOK;
