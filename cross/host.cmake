@@ -90,7 +90,7 @@ function(velmora_cross_linux arch toolchain compiler qemu)
              COMMAND ${run} ${tree}/virtual-canlib/tests/virtual_canlib_cross_process_tests
                      --gtest_brief=1)
     add_test(NAME linux-${arch}-contract-tests
-             COMMAND ${run} ${tree}/native-tests/velmora_contract_tests --gtest_brief=1)
+             COMMAND ${run} ${tree}/native/tests/velmora_contract_tests --gtest_brief=1)
     list(APPEND suites linux-${arch}-virtual-canlib-tests linux-${arch}-virtual-canlib-uninitialized
          linux-${arch}-virtual-canlib-cross-process linux-${arch}-contract-tests)
   endif()

@@ -84,7 +84,7 @@ if(TARGET VirtualCanlibJava)
 endif()
 
 # ---- The contract tests, built for Windows ---------------------------------------------------
-# The same case files as the Linux suite (native-tests/), with the Windows loader.
+# The same case files as the Linux suite (native/tests/), with the Windows loader.
 if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES AND TARGET virtual_canlib)
   add_executable(velmora_contract_tests ${VELMORA_CONTRACT_TEST_SOURCES}
     ${VELMORA_CONTRACT_TEST_DIR}/entry_points_windows.cpp)

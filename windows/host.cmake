@@ -132,7 +132,7 @@ foreach(arch i686 x86_64)
   set_tests_properties(windows-${arch}-write-sync-timeout-wine PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS windows FIXTURES_REQUIRED windows-${arch}-wineserver)
 
-  # The fake-JNI contract cases of native-tests/, built for Windows, against the virtual
+  # The fake-JNI contract cases of native/tests/, built for Windows, against the virtual
   # canlib32.dll. The wine prefix lives in the build tree.
   add_test(NAME windows-${arch}-contract-tests-wine
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-under-wine.sh ${wine_arch}

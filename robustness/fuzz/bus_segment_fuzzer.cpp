@@ -21,10 +21,10 @@
 
 #include <string>
 
-#include "bus_recovery.h"
-#include "bus_segment.h"
+#include "bus/bus_recovery.h"
+#include "bus/simulated_bus.h"
 #include "fuzz_input.h"
-#include "simulated_bus.h"
+#include "transport/bus_segment.h"
 
 using namespace vcan;
 

@@ -45,17 +45,17 @@ expect "the Java test support's FUNCTION_NAMES (in VcanCall order)" "$calls" \
     "$root/java/testsupport/src/com/tessivar/bms/can/kvaser/testing/VirtualCanlib.java" |
     grep -oE '"[A-Za-z]+"' | tr -d '"')"
 # case VCAN_CALL_X: followed by the name the log prints for it.
-expect "native-tests/canlib_call_log.cpp's names" "$calls" \
+expect "native/tests/canlib_call_log.cpp's names" "$calls" \
   "$(awk '/case VCAN_CALL_/ { match($0, /VCAN_CALL_[A-Z_]+/); enum = substr($0, RSTART, RLENGTH) }
           enum != "" && match($0, /"can[A-Za-z]+\(/) { print enum; enum = "" }' \
-    "$root/native-tests/canlib_call_log.cpp" | while read -r enum; do callName "$enum"; done)"
-expect "native-tests/canlib_call_log.cpp's printed names" "$calls" \
-  "$(grep -oE '"can[A-Za-z]+\(' "$root/native-tests/canlib_call_log.cpp" | tr -d '"(')"
+    "$root/native/tests/canlib_call_log.cpp" | while read -r enum; do callName "$enum"; done)"
+expect "native/tests/canlib_call_log.cpp's printed names" "$calls" \
+  "$(grep -oE '"can[A-Za-z]+\(' "$root/native/tests/canlib_call_log.cpp" | tr -d '"(')"
 # {"canX", VCAN_CALL_Y}: every call but canInitializeLibrary, each name with its own value.
-fault_pairs=$(grep -oE '\{"can[A-Za-z]+", VCAN_CALL_[A-Z_]+\}' "$root/virtual-canlib/src/fault_table.cpp")
-expect "virtual-canlib/src/fault_table.cpp's names" "$(echo "$sorted_calls" | grep -v '^canInitializeLibrary$')" \
+fault_pairs=$(grep -oE '\{"can[A-Za-z]+", VCAN_CALL_[A-Z_]+\}' "$root/virtual-canlib/src/control/fault_table.cpp")
+expect "virtual-canlib/src/control/fault_table.cpp's names" "$(echo "$sorted_calls" | grep -v '^canInitializeLibrary$')" \
   "$(echo "$fault_pairs" | grep -oE '"can[A-Za-z]+"' | tr -d '"' | sort)"
-expect "virtual-canlib/src/fault_table.cpp's name-to-call pairs" \
+expect "virtual-canlib/src/control/fault_table.cpp's name-to-call pairs" \
   "$(echo "$fault_pairs" | grep -oE 'VCAN_CALL_[A-Z_]+' | while read -r enum; do callName "$enum"; done)" \
   "$(echo "$fault_pairs" | grep -oE '"can[A-Za-z]+"' | tr -d '"')"
 

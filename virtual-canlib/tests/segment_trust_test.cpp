@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "bus/bus_state.h"
 #include "bus_peer_process.h"
-#include "bus_state.h"
 #include "virtual_canlib_fixture.h"
 
 namespace {
