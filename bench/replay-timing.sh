@@ -35,6 +35,6 @@ echo "bench/replay-timing.sh: replaying $frames frames (about $((frames * 55 / 1
 status=0
 LD_LIBRARY_PATH="$build_dir/virtual-canlib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
   "${priority[@]}" java -Djava.library.path="$build_dir/native" -cp "$class_path" \
-  com.tessivar.bms.can.tool.ReplayTimingBench "$frames" || status=$?
+  com.tessivar.bms.can.tool.replay.ReplayTimingBench "$frames" || status=$?
 [ "$status" -le 1 ] || echo "bench/replay-timing.sh: the run failed (status $status)" >&2
 exit "$status"

@@ -1,5 +1,10 @@
-package com.tessivar.bms.can.tool;
+package com.tessivar.bms.can.tool.replay;
 
+import com.tessivar.bms.can.tool.StopRequest;
+import com.tessivar.bms.can.tool.bus.BitRate;
+import com.tessivar.bms.can.tool.bus.CanChannel;
+import com.tessivar.bms.can.tool.log.CanLogReader;
+import com.tessivar.bms.can.tool.log.LoggedFrame;
 import java.io.IOException;
 import java.lang.management.ManagementFactory;
 import java.lang.management.ThreadMXBean;

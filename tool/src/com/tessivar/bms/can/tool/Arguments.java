@@ -4,10 +4,10 @@ package com.tessivar.bms.can.tool;
  * Checks of option values that picocli's own conversion does not make, reported as one-line
  * {@link UsageException}s that name the option.
  */
-final class Arguments {
+public final class Arguments {
   private Arguments() {}
 
-  static int checkRange(String option, int value, int min, int max) throws UsageException {
+  public static int checkRange(String option, int value, int min, int max) throws UsageException {
     if (value < min || value > max) {
       throw new UsageException(
           "bad " + option + " '" + value + "': give a whole number from " + min + " to " + max);
@@ -16,7 +16,7 @@ final class Arguments {
   }
 
   /** Seconds with up to 3 decimals, greater than 0, as milliseconds. */
-  static long parseSeconds(String option, String value) throws UsageException {
+  public static long parseSeconds(String option, String value) throws UsageException {
     if (value.matches("[0-9]{1,7}(\\.[0-9]{1,3})?")) {
       long millis = Math.round(Double.parseDouble(value) * 1000);
       if (millis > 0) return millis;

@@ -1,13 +1,14 @@
 package com.tessivar.bms.can.tool;
 
+import com.tessivar.bms.can.tool.bus.BitRate;
 import picocli.CommandLine.Option;
 
 /** The bit rate every command that opens channels takes (see {@link BitRate}). */
-final class BitRateOption {
+public final class BitRateOption {
   @Option(names = {"-b", "--bitrate"}, paramLabel = "RATE",
       description = "bit/s (e.g. 500000), or a CANlib predefined rate: " + BitRate.NAMES
           + " (default: ${DEFAULT-VALUE})")
-  String bitrate = "500K";
+  public String bitrate = "500K";
 
-  int bitrate() throws UsageException { return BitRate.parse(bitrate); }
+  public int bitrate() throws UsageException { return BitRate.parse(bitrate); }
 }

@@ -8,14 +8,14 @@ import java.util.concurrent.TimeUnit;
  * its loop and closes its channel, and the JVM waits for that before it exits, so an interrupted
  * dump still closes its channel.
  */
-final class StopRequest {
+public final class StopRequest {
   private static final long CLOSE_WAIT_MS = 2000;
 
   private volatile boolean requested;
   private final CountDownLatch finished = new CountDownLatch(1);
 
   /** A request that only {@link #request} sets; for tests and for commands run in-process. */
-  StopRequest() {}
+  public StopRequest() {}
 
   /** A request that the JVM's shutdown (Ctrl-C, SIGTERM) sets. */
   static StopRequest onShutdown() {
@@ -31,9 +31,9 @@ final class StopRequest {
     return stop;
   }
 
-  void request() { requested = true; }
+  public void request() { requested = true; }
 
-  boolean requested() { return requested; }
+  public boolean requested() { return requested; }
 
   /** Called once the command has closed its channels. */
   void finished() { finished.countDown(); }

@@ -1,18 +1,19 @@
 package com.tessivar.bms.can.tool;
 
 import com.tessivar.bms.can.kvaser.VelmoraNatives;
+import com.tessivar.bms.can.tool.bus.CanChannel;
 import java.io.PrintStream;
 
 /**
  * What every command shares: its output streams, the stop request, and the one way to load the
  * library and open channels, which says once which virtual bus the command is on.
  */
-final class ToolContext {
-  static final String PROGRAM = "velmora-can";
+public final class ToolContext {
+  public static final String PROGRAM = "velmora-can";
 
-  final PrintStream out;
-  final PrintStream err;
-  final StopRequest stop;
+  public final PrintStream out;
+  public final PrintStream err;
+  public final StopRequest stop;
   private boolean libraryLoaded;
   private boolean busNoticeShown;
 
@@ -23,7 +24,7 @@ final class ToolContext {
   }
 
   /** Loads VelmoraJava once; a failure says how to point the JVM at it. */
-  void loadLibrary() throws Exception {
+  public void loadLibrary() throws Exception {
     if (libraryLoaded) return;
     try {
       if (System.getProperty(VelmoraNatives.LIBRARY_PROPERTY) != null) {
@@ -51,7 +52,7 @@ final class ToolContext {
   }
 
   /** Opens a channel for a command that meets other programs on the bus. */
-  CanChannel openChannel(int number, int bitrate, boolean allBytes) throws Exception {
+  public CanChannel openChannel(int number, int bitrate, boolean allBytes) throws Exception {
     loadLibrary();
     if (!busNoticeShown) {
       busNoticeShown = true;

@@ -1,5 +1,10 @@
 package com.tessivar.bms.can.tool;
 
+import com.tessivar.bms.can.tool.command.DemoCommand;
+import com.tessivar.bms.can.tool.command.DumpCommand;
+import com.tessivar.bms.can.tool.command.MonitorCommand;
+import com.tessivar.bms.can.tool.command.ReplayCommand;
+import com.tessivar.bms.can.tool.command.SendCommand;
 import java.io.PrintStream;
 import java.io.PrintWriter;
 import java.util.concurrent.Callable;
@@ -21,8 +26,8 @@ import picocli.CommandLine.ParameterException;
         "Exit status: 0 done, 1 the CAN library failed, 2 bad command line or log file.",
         "Shell completion: source <(velmora-can generate-completion)"})
 public final class VelmoraCan implements Callable<Integer> {
-  static final int EXIT_OK = 0;
-  static final int EXIT_CAN_FAILURE = 1;
+  public static final int EXIT_OK = 0;
+  public static final int EXIT_CAN_FAILURE = 1;
   static final int EXIT_USAGE = 2;
 
   private VelmoraCan() {}

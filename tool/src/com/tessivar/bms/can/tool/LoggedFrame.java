@@ -1,7 +1,0 @@
-package com.tessivar.bms.can.tool;
-
-/**
- * One frame of a log: where it stands (line), which interface or ASC channel logged it (source),
- * and when, in nanoseconds from the log's first frame.
- */
-record LoggedFrame(int line, String source, long offsetNanos, CanFrame frame) {}

@@ -1,0 +1,137 @@
+package com.tessivar.bms.can.tool.log;
+
+import com.tessivar.bms.can.tool.UsageException;
+import com.tessivar.bms.can.tool.bus.CanFrame;
+import java.math.BigDecimal;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Locale;
+
+/**
+ * Vector's ASC log, its classic CAN data frames: {@code 0.010100 1  18FF50E5x  Rx  d 4 11 22 33
+ * 44}, after a header of {@code date}, {@code base hex|dec  timestamps absolute|relative} and
+ * {@code Begin Triggerblock}. Measurement start, statistics and status lines carry no frame and
+ * are passed over; every other event (CAN FD, remote and error frames, anything unknown) is a
+ * line that cannot be replayed.
+ */
+final class AscLogReader {
+  private static final int MAX_DLC = 8;
+
+  private AscLogReader() {}
+
+  static List<LoggedFrame> read(Path file, List<String> lines) throws UsageException {
+    List<LoggedFrame> frames = new ArrayList<>();
+    int radix = 16;
+    boolean relativeTimes = false;
+    long clockNanos = 0;
+    Long firstNanos = null;
+    for (int index = 0; index < lines.size(); index++) {
+      int lineNumber = index + 1;
+      String text = lines.get(index).strip();
+      if (text.isEmpty()) continue;
+      String[] tokens = text.split("\\s+");
+      String keyword = tokens[0].toLowerCase(Locale.ROOT);
+      if (keyword.equals("base")) {
+        // "base hex  timestamps absolute"
+        if (tokens.length < 2 || !(tokens[1].equals("hex") || tokens[1].equals("dec"))) {
+          throw LogProblem.at(file, lineNumber, "unknown number base; expected base hex or dec");
+        }
+        radix = tokens[1].equals("hex") ? 16 : 10;
+        relativeTimes = tokens.length >= 4 && tokens[3].equals("relative");
+        continue;
+      }
+      if (keyword.equals("date") || keyword.equals("begin") || keyword.equals("end")
+          || keyword.startsWith("//") || keyword.equals("internal")
+          || (keyword.equals("no") && text.contains("internal events"))) {
+        continue;
+      }
+      long nanos = parseTime(file, lineNumber, tokens[0]);
+      clockNanos = relativeTimes ? clockNanos + nanos : nanos;
+      if (tokens.length < 2) throw LogProblem.at(file, lineNumber, "truncated line: no event");
+      if (isPassedOver(tokens)) continue;
+      CanFrame frame = parseFrame(file, lineNumber, tokens, radix);
+      if (firstNanos == null) firstNanos = clockNanos;
+      frames.add(new LoggedFrame(lineNumber, tokens[1], clockNanos - firstNanos, frame));
+    }
+    return frames;
+  }
+
+  /** Events that carry no frame: measurement start, bus statistics, chip status. */
+  private static boolean isPassedOver(String[] tokens) {
+    if (tokens[1].equals("Start")) return true;
+    for (int i = 1; i < Math.min(tokens.length, 4); i++) {
+      if (tokens[i].startsWith("Statistic:") || tokens[i].startsWith("Status:")) return true;
+    }
+    return false;
+  }
+
+  private static long parseTime(Path file, int lineNumber, String text) throws UsageException {
+    if (!text.matches("[0-9]{1,10}(\\.[0-9]{1,9})?")) {
+      throw LogProblem.at(file, lineNumber,
+          "not a line of an ASC log: expected a time in seconds first, found '" + text + "'");
+    }
+    return new BigDecimal(text).movePointRight(9).longValueExact();
+  }
+
+  private static CanFrame parseFrame(Path file, int lineNumber, String[] tokens, int radix)
+      throws UsageException {
+    if (tokens[1].equalsIgnoreCase("CANFD")) {
+      throw LogProblem.at(file, lineNumber, "a CAN FD frame; only classic CAN frames can be sent");
+    }
+    if (!tokens[1].matches("[0-9]{1,3}")) {
+      throw LogProblem.at(file, lineNumber,
+          "not a classic CAN frame ('" + tokens[1] + "' where the channel number belongs)");
+    }
+    if (tokens.length > 2 && tokens[2].equalsIgnoreCase("ErrorFrame")) {
+      throw LogProblem.at(file, lineNumber, "an error frame, which cannot be sent");
+    }
+    String truncated = "truncated line; expected TIME CHANNEL ID Rx|Tx d DLC DATA...";
+    if (tokens.length < 5) throw LogProblem.at(file, lineNumber, truncated);
+    String idText = tokens[2];
+    boolean extended = idText.endsWith("x") || idText.endsWith("X");
+    if (extended) idText = idText.substring(0, idText.length() - 1);
+    String digits = radix == 16 ? "[0-9A-Fa-f]{1,8}" : "[0-9]{1,10}";
+    if (!idText.matches(digits)) {
+      throw LogProblem.at(file, lineNumber, "bad identifier '" + tokens[2] + "'");
+    }
+    long id = Long.parseLong(idText, radix);
+    String idProblem = CanFrame.idProblem(id, extended);
+    if (idProblem != null) {
+      throw LogProblem.at(file, lineNumber, "identifier " + tokens[2] + ": " + idProblem);
+    }
+    if (!tokens[3].equalsIgnoreCase("Rx") && !tokens[3].equalsIgnoreCase("Tx")) {
+      throw LogProblem.at(
+          file, lineNumber, "expected Rx or Tx after the identifier, found '" + tokens[3] + "'");
+    }
+    if (tokens[4].equalsIgnoreCase("r")) {
+      throw LogProblem.at(file, lineNumber, "a remote frame, which this library cannot send");
+    }
+    if (!tokens[4].equalsIgnoreCase("d")) {
+      throw LogProblem.at(file, lineNumber, "expected d (data frame), found '" + tokens[4] + "'");
+    }
+    if (tokens.length < 6) throw LogProblem.at(file, lineNumber, truncated);
+    if (!tokens[5].matches("[0-9A-Fa-f]")) {
+      throw LogProblem.at(file, lineNumber, "bad data length code '" + tokens[5] + "'");
+    }
+    int dlc = Integer.parseInt(tokens[5], 16);
+    if (dlc > MAX_DLC) {
+      throw LogProblem.at(file, lineNumber, "data length code " + dlc + " is above 8");
+    }
+    if (tokens.length < 6 + dlc) {
+      throw LogProblem.at(file, lineNumber,
+          "truncated line: data length code " + dlc + " but " + (tokens.length - 6)
+              + " data bytes");
+    }
+    byte[] data = new byte[dlc];
+    for (int i = 0; i < dlc; i++) {
+      // "base dec" writes the data bytes in decimal too.
+      String text = tokens[6 + i];
+      boolean wellFormed = radix == 16 ? text.matches("[0-9A-Fa-f]{1,2}")
+                                       : text.matches("[0-9]{1,3}") && Integer.parseInt(text) < 256;
+      if (!wellFormed) throw LogProblem.at(file, lineNumber, "bad data byte '" + text + "'");
+      data[i] = (byte) Integer.parseInt(text, radix);
+    }
+    return new CanFrame((int) id, extended, data);
+  }
+}

@@ -1,0 +1,9 @@
+package com.tessivar.bms.can.tool.log;
+
+import com.tessivar.bms.can.tool.bus.CanFrame;
+
+/**
+ * One frame of a log: where it stands (line), which interface or ASC channel logged it (source),
+ * and when, in nanoseconds from the log's first frame.
+ */
+public record LoggedFrame(int line, String source, long offsetNanos, CanFrame frame) {}
