@@ -10,8 +10,10 @@ namespace vcan {
 
 // The bus named by the environment, created when nobody has, or nullptr (after one line on
 // stderr saying why) when the name is unusable, the segment is another user's or open to others,
-// was made by an incompatible version of the library, or is damaged. Joining may repair the bus
-// after a death, as taking the lock does.
+// was made by an incompatible version of the library, or is damaged, or when its memory cannot be
+// reserved (a full /dev/shm). All of a returned bus's memory is reserved, so no later touch can
+// fault for want of room (Linux: fallocate; Windows: a file mapping commits it when created).
+// Joining may repair the bus after a death, as taking the lock does.
 BusState* attachBusSegment();
 // Unmaps a bus that attachBusSegment returned (POSIX).
 void detachBusSegment(BusState* state);

@@ -11,6 +11,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "bus/bus_soundness.h"
@@ -74,12 +75,61 @@ BusState* mapState(int fd) {
   return memory == MAP_FAILED ? nullptr : static_cast<BusState*>(memory);
 }
 
+// The line for a segment whose memory cannot be reserved: for want of room, how much a bus
+// needs and how much the file system holding /dev/shm has free (both in its blocks, as it
+// allocates them), and how to make room.
+void reportCannotReserve(const BusName& name, int fd, int error) {
+  struct statvfs room;
+  const bool room_known = fstatvfs(fd, &room) == 0 && room.f_frsize > 0;
+  const unsigned long long block = room_known ? room.f_frsize : 1;
+  const unsigned long long needed_kib = (sizeof(BusState) + block - 1) / block * block / 1024;
+  if (error != ENOSPC) {
+    reportUnusableBus(name.shm + 1, "cannot reserve the %llu KiB of /dev/shm%s: %s", needed_kib,
+                      name.shm, strerror(error));
+    return;
+  }
+  char free_text[32] = "?";
+  if (room_known) {
+    snprintf(free_text, sizeof free_text, "%llu",
+             static_cast<unsigned long long>(room.f_bavail) * block / 1024);
+  }
+  reportUnusableBus(name.shm + 1,
+                    "no room in /dev/shm: a bus needs %llu KiB, %s KiB is free there; free space "
+                    "in /dev/shm (remove buses /dev/shm/<name> left by programs that are gone) "
+                    "or give it more (a container's --shm-size)",
+                    needed_kib, free_text);
+}
+
+// Reserves every page of a segment this process has just created, so that no later touch can
+// fault (SIGBUS) for want of room. On tmpfs the file keeps size 0 until all of it is reserved,
+// so a process that opens it meanwhile maps nothing and waits, as for any creator not finished.
+bool reserveCreated(const BusName& name, int fd) {
+  int error;
+  do {
+    error = posix_fallocate(fd, 0, sizeof(BusState));  // returns the error; errno is not set
+  } while (error == EINTR);
+  if (error == 0) return true;
+  reportCannotReserve(name, fd, error);
+  return false;
+}
+
+// Reserves whatever of a finished segment is not yet (a bus made sparse, by an older build or
+// by hand), without changing its size. The Linux call itself, not posix_fallocate: where the
+// file system cannot reserve, that one writes zeros over whatever pages read as zero, which
+// others on the bus may be writing at that moment; there a segment is used as it is.
+bool reserveJoined(const BusName& name, int fd) {
+  int result;
+  do {
+    result = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, sizeof(BusState));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0 || errno == EOPNOTSUPP || errno == ENOSYS) return true;
+  reportCannotReserve(name, fd, errno);
+  return false;
+}
+
 // Sets up a segment this process has just created; nobody else uses it before `ready`.
 BusState* createState(const BusName& name, int fd) {
-  if (ftruncate(fd, sizeof(BusState)) != 0) {
-    reportUnusableBus(name.shm + 1, "cannot size the segment: %s", strerror(errno));
-    return nullptr;
-  }
+  if (!reserveCreated(name, fd)) return nullptr;
   BusState* state = mapState(fd);
   if (state == nullptr) {
     reportUnusableBus(name.shm + 1, "cannot map the segment: %s", strerror(errno));
@@ -166,6 +216,7 @@ Joined joinState(const BusName& name, int fd, BusState** state) {
               kSegmentFormatVersion, sizeof(BusState), name.shm, VCAN_BUS_ENV);
           return Joined::kRefused;
         }
+        if (!reserveJoined(name, fd)) return Joined::kRefused;
         *state = mapState(fd);
         if (*state == nullptr) {
           reportUnusableBus(bus, "cannot map the segment: %s", strerror(errno));
@@ -217,9 +268,10 @@ BusState* attachBusSegment() {
     int fd = shm_open(name.shm, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
       BusState* state = createState(name, fd);
+      // A private bus needs no name once it is mapped; a failed one must not stay in the way of
+      // the next try (unless someone who gave up waiting for it has replaced it already).
+      if (state == nullptr ? stillNamed(fd, name.shm) : name.private_bus) shm_unlink(name.shm);
       close(fd);
-      // A private bus needs no name once it is mapped; a failed one must not stay in the way.
-      if (state == nullptr || name.private_bus) shm_unlink(name.shm);
       return state;
     }
     if (errno != EEXIST) {
