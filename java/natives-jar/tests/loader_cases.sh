@@ -59,11 +59,17 @@ run_case "platform not carried" error \
   -Dos.arch=riscv64 -Dvelmora.canlib=virtual
 
 # The JVMs' names of the Windows platforms, which no JVM here can show for real: a provider that no
-# Windows folder carries stops the loader right after it chose the platform folder.
+# Windows folder carries stops the loader right after it chose the platform folder. A tree without
+# the Windows builds has no such folder in the jar; the loader's error then names the folder.
+jar_entries=$(jar tf "$jar") || exit 1
 for names in "Windows 10|x86|windows-x86" "Windows 11|amd64|windows-x86_64"; do
   IFS='|' read -r os arch platform <<<"$names"
-  run_case "platform folder for $os/$arch" error \
-    "this jar carries no socketcan CANlib for $platform;" -- \
+  if grep -q "^com/tessivar/bms/can/kvaser/natives/$platform/" <<<"$jar_entries"; then
+    expected="this jar carries no socketcan CANlib for $platform;"
+  else
+    expected="no VelmoraJava natives for this platform, os.name $os, os.arch $arch ($platform);"
+  fi
+  run_case "platform folder for $os/$arch" error "$expected" -- \
     "-Dos.name=$os" "-Dos.arch=$arch" -Dvelmora.canlib=socketcan
 done
 

@@ -68,6 +68,9 @@ final class NativePlatform {
 
   boolean isWindows() { return windows; }
 
+  /** 32-bit ARM Linux, where the jar's natives are hard-float (armhf) only. */
+  boolean isLinuxArm() { return name.equals("linux-arm"); }
+
   /** The file name of a JNI library on this platform (not the host's, as mapLibraryName gives). */
   String libraryFileName(String library) {
     return windows ? library + ".dll" : "lib" + library + ".so";

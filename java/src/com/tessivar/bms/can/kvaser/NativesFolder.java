@@ -4,6 +4,7 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
 import java.nio.channels.Channels;
+import java.nio.file.DirectoryIteratorException;
 import java.nio.file.DirectoryStream;
 import java.nio.file.FileSystems;
 import java.nio.file.Files;
@@ -61,11 +62,14 @@ final class NativesFolder {
     }
   }
 
-  /** Removes the folder and what is in it, as far as the system lets us. */
+  /**
+   * Removes the folder and what is in it, as far as the system lets us. Never throws: a folder that
+   * cannot be listed or removed must not hide the outcome of the load.
+   */
   static void discard(Path folder) {
     try {
       deleteTree(folder);
-    } catch (IOException e) {
+    } catch (IOException | DirectoryIteratorException e) {
       deleteOnExit(folder);
     }
   }
@@ -164,7 +168,7 @@ final class NativesFolder {
     if (Files.isDirectory(path)) {
       try (DirectoryStream<Path> children = Files.newDirectoryStream(path)) {
         for (Path child : children) deleteOnExit(child);
-      } catch (IOException e) {
+      } catch (IOException | DirectoryIteratorException e) {
         // Nothing more to register.
       }
     }

@@ -5,8 +5,10 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
+import java.util.HashSet;
 import java.util.List;
 import java.util.Locale;
+import java.util.Set;
 
 /**
  * Loads the native library {@code VelmoraJava}, and the CANlib it runs on, for the {@link Velmora}
@@ -69,14 +71,12 @@ public final class VelmoraNatives {
 
   static final String LIBRARY_NAME = "VelmoraJava";
   static final String PRODUCT_NATIVES = "/com/tessivar/bms/can/kvaser/natives/";
-  static final String TEST_SUPPORT_NATIVES = "/com/tessivar/bms/can/kvaser/testing/natives/";
-  static final String TEST_SUPPORT_LIBRARY_NAME = "VirtualCanlibJava";
 
   private static Canlib loadedCanlib;
   // A provider stays in the process even when VelmoraJava then failed to load, and the system's
   // loader would hand it to any later VelmoraJava: a retry may only choose the same CANlib.
   private static Canlib loadedProvider;
-  private static boolean testSupportLoaded;
+  private static final Set<String> loadedTestSupport = new HashSet<>();
 
   private VelmoraNatives() {}
 
@@ -115,7 +115,7 @@ public final class VelmoraNatives {
       if (index == null) {
         loadFromLibraryPath(canlib, platform);
       } else {
-        loadFromJar(index, canlib, platform);
+        loadFromJar(VelmoraNatives.class, index, LIBRARY_NAME, canlib, platform);
       }
     }
     loadedCanlib = canlib;
@@ -123,20 +123,30 @@ public final class VelmoraNatives {
 
   /**
    * Loads what the test support ({@code VirtualCanlib}) needs: from the released jars, the natives
-   * on the virtual CANlib, then the test support's own library; without natives in the jars, the
-   * test support's library from {@code java.library.path}, after the installed virtual CANlib and
-   * VelmoraJava where those are installed beside it. Called by {@code VirtualCanlib} itself.
+   * on the virtual CANlib, then the test support's own library from its jar; without natives in the
+   * jars, the test support's library from {@code java.library.path}, after the installed virtual
+   * CANlib and VelmoraJava where those are installed beside it. Called by {@code VirtualCanlib}
+   * itself, which names where its jar keeps its natives.
+   *
+   * @param owner a class of the test support's jar, through which its natives are read
+   * @param nativesFolder the resource folder (ending in '/') holding the jar's {@code SHA256SUMS}
+   *     and platform folders
+   * @param libraryName the test support's JNI library, e.g. {@code VirtualCanlibJava}
    */
-  public static synchronized void loadTestSupport() {
-    if (testSupportLoaded) return;
-    NativesIndex index = NativesIndex.read(VelmoraNatives.class, TEST_SUPPORT_NATIVES);
+  public static synchronized void loadTestSupport(
+      Class<?> owner, String nativesFolder, String libraryName) {
+    if (owner == null) throw new NullPointerException("owner");
+    if (nativesFolder == null) throw new NullPointerException("nativesFolder");
+    if (libraryName == null) throw new NullPointerException("libraryName");
+    if (loadedTestSupport.contains(libraryName)) return;
+    NativesIndex index = NativesIndex.read(owner, nativesFolder);
     if (index == null) {
-      // Installed: VirtualCanlibJava needs libcanlib.so.1 too, and the system's loader would find
-      // the system's; the installed virtual one, loaded first, is what it must steer.
+      // Installed: the test support's library needs libcanlib.so.1 too, and the system's loader
+      // would find the system's; the installed virtual one, loaded first, is what it must steer.
       if (loadedCanlib == null && installedVirtualCanlib(NativePlatform.current())) {
         load(Canlib.VIRTUAL);
       }
-      System.loadLibrary(TEST_SUPPORT_LIBRARY_NAME);
+      System.loadLibrary(libraryName);
     } else {
       if (loadedCanlib != null && loadedCanlib != Canlib.VIRTUAL) {
         throw new IllegalStateException("VelmoraNatives: the test support steers the virtual"
@@ -145,44 +155,42 @@ public final class VelmoraNatives {
             + " VirtualCanlib)");
       }
       load(Canlib.VIRTUAL);
-      NativePlatform platform = NativePlatform.current();
-      String file = platform.libraryFileName(TEST_SUPPORT_LIBRARY_NAME);
-      if (!index.platforms().contains(platform.name())) {
-        throw new UnsatisfiedLinkError(unsupportedPlatform(platform, index, "test-support"));
-      }
-      Path folder = NativesFolder.create(platform);
-      Path extracted =
-          NativesFolder.extract(VelmoraNatives.class, index, platform.name() + "/" + file, folder);
-      try {
-        loadFile(extracted, folder, platform);
-      } catch (UnsatisfiedLinkError e) {
-        NativesFolder.discard(folder);
-        throw e;
-      }
-      NativesFolder.removeAfterLoad(folder, platform);
+      loadFromJar(owner, index, libraryName, null, NativePlatform.current());
     }
-    testSupportLoaded = true;
+    loadedTestSupport.add(libraryName);
   }
 
-  private static void loadFromJar(NativesIndex index, Canlib canlib, NativePlatform platform) {
+  /**
+   * Loads {@code libraryName} from the natives {@code index} lists: checks the jar carries this
+   * platform, extracts the chosen provider's files and the library into a new private folder,
+   * checks each against the recorded checksum, loads the provider first, then the library, and
+   * removes the folder. {@code canlib}: the CANlib chosen when the library is VelmoraJava, null
+   * for a library that brings no provider.
+   */
+  private static void loadFromJar(Class<?> owner, NativesIndex index, String libraryName,
+      Canlib canlib, NativePlatform platform) {
     if (!index.platforms().contains(platform.name())) {
-      throw new UnsatisfiedLinkError(unsupportedPlatform(platform, index, "VelmoraJava"));
+      throw new UnsatisfiedLinkError(unsupportedPlatform(platform, index, libraryName));
     }
-    String libraryEntry = platform.name() + "/" + platform.libraryFileName(LIBRARY_NAME);
+    if (platform.isLinuxArm()) {
+      String refusal = ArmFloatAbi.softFloatRefusal(Paths.get(ArmFloatAbi.RUNNING_EXECUTABLE));
+      if (refusal != null) throw new UnsatisfiedLinkError("VelmoraNatives: " + refusal);
+    }
     List<String> providerEntries = new ArrayList<>();
-    if (canlib != Canlib.SYSTEM) {
+    if (canlib != null && canlib != Canlib.SYSTEM) {
       providerEntries.addAll(index.entriesUnder(platform.name() + "/" + canlib.folderName() + "/"));
       if (providerEntries.isEmpty()) {
         throw new UnsatisfiedLinkError("VelmoraNatives: this jar carries no " + canlib.folderName()
             + " CANlib for " + platform.name() + "; choose another with " + CANLIB_PROPERTY);
       }
     }
+    String libraryEntry = platform.name() + "/" + platform.libraryFileName(libraryName);
     Path folder = NativesFolder.create(platform);
     List<Path> providers = new ArrayList<>();
     for (String entry : providerEntries) {
-      providers.add(NativesFolder.extract(VelmoraNatives.class, index, entry, folder));
+      providers.add(NativesFolder.extract(owner, index, entry, folder));
     }
-    Path library = NativesFolder.extract(VelmoraNatives.class, index, libraryEntry, folder);
+    Path library = NativesFolder.extract(owner, index, libraryEntry, folder);
     try {
       for (Path provider : providers) {
         loadFile(provider, folder, platform);

@@ -11,16 +11,22 @@ import java.util.Objects;
  * queue lengths, call log, reset), for tests that drive the product library from a real JVM. It
  * loads {@code VirtualCanlibJava}, which links the same {@code libcanlib.so.1} as the product, so
  * both see one simulated bus. From the released jars its first use loads everything, the product
- * on the virtual CANlib included (see {@link VelmoraNatives#loadTestSupport()}).
+ * on the virtual CANlib included (see {@link VelmoraNatives#loadTestSupport(Class, String,
+ * String)}).
  *
  * <p>Not for programs that run against the real CANlib. The control functions it calls refuse bad
  * arguments with a status; this class turns a refusal into an {@link IllegalArgumentException}, so
  * a test never runs on quietly without the fault or frame it asked for.
  */
 public final class VirtualCanlib {
+  // Where the released test-support jar keeps its natives (SHA256SUMS and one folder per
+  // platform), and the JNI library's name; the plain jar carries none.
+  private static final String NATIVES = "/com/tessivar/bms/can/kvaser/testing/natives/";
+  private static final String LIBRARY_NAME = "VirtualCanlibJava";
+
   // From the released jars: VelmoraJava on the virtual CANlib, then VirtualCanlibJava; in a build
   // tree or an installed system: VirtualCanlibJava from java.library.path.
-  static { VelmoraNatives.loadTestSupport(); }
+  static { VelmoraNatives.loadTestSupport(VirtualCanlib.class, NATIVES, LIBRARY_NAME); }
 
   /**
    * Handle filter matching every handle (and every channel or status, where those are filtered).
