@@ -111,9 +111,9 @@ if(VELMORA_BUILD_TESTS AND TARGET virtual_canlib)
   target_link_libraries(vcan_bus_peer PRIVATE canlib_api canlib32_import virtual_canlib)
 endif()
 
-# ---- For the tests of the release zips: a java.exe-like host, a stand-in for Kvaser's DLL ------
-# The host loads VelmoraJava.dll by full path and links no CANlib, as java.exe; the stand-in
-# canlib32.dll goes into a wine prefix's system folder, where Kvaser's driver puts its own.
+# ---- For the tests of the release zips: a java.exe-like host, the system-CANlib double ---------
+# The host loads VelmoraJava.dll by full path and links no CANlib, as java.exe; the system-CANlib
+# double's canlib32.dll goes into a wine prefix's system folder, where Kvaser's driver puts its own.
 if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES)
   add_executable(java_like_host ${CMAKE_CURRENT_SOURCE_DIR}/java-like-host/java_like_host.cpp
     ${VELMORA_CONTRACT_TEST_DIR}/fake_jni_env.cpp
@@ -121,15 +121,15 @@ if(VELMORA_BUILD_TESTS AND VELMORA_CONTRACT_TEST_SOURCES)
   target_include_directories(java_like_host PRIVATE
     ${VELMORA_CONTRACT_TEST_DIR} ${VELMORA_JNI_INCLUDE_DIRS})
 
-  add_library(stand_in_canlib32 SHARED
-    ${PROJECT_SOURCE_DIR}/canlib-api/stand-in/stand_in_canlib.cpp ${canlib32_def})
-  target_link_libraries(stand_in_canlib32 PRIVATE canlib_api)
-  target_compile_definitions(stand_in_canlib32 PRIVATE
-    "STAND_IN_ANSWER=\"stand-in canlib32.dll of the system folder\"")
-  target_link_options(stand_in_canlib32 PRIVATE -Wl,--kill-at)
+  add_library(system_canlib_double32 SHARED
+    ${PROJECT_SOURCE_DIR}/canlib-api/system-canlib-double/system_canlib_double.cpp ${canlib32_def})
+  target_link_libraries(system_canlib_double32 PRIVATE canlib_api)
+  target_compile_definitions(system_canlib_double32 PRIVATE
+    "SYSTEM_CANLIB_DOUBLE_ANSWER=\"the system-CANlib double (canlib32.dll of the system folder)\"")
+  target_link_options(system_canlib_double32 PRIVATE -Wl,--kill-at)
   # Its own folder: the file name is canlib32.dll, as the virtual CANlib's in bin/.
-  set_target_properties(stand_in_canlib32 PROPERTIES OUTPUT_NAME canlib32 PREFIX ""
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/stand-in)
+  set_target_properties(system_canlib_double32 PROPERTIES OUTPUT_NAME canlib32 PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/system-canlib-double)
 
   # java.exe for the launcher test: prints the command line velmora-can.cmd gives it.
   add_executable(fake_java ${CMAKE_CURRENT_SOURCE_DIR}/tests/fake_java.cpp)

@@ -157,10 +157,10 @@ if(TARGET windows-i686 AND TARGET windows-x86_64)
             ${CMAKE_CURRENT_BINARY_DIR}/i686/bin/VelmoraJava.dll
             --exports ${velmora_windows_expected}/VelmoraJava-i686.exports
             ${velmora_windows_system_dlls})
-  # A DLL without a version resource: the stand-in canlib32.dll of the zip tests.
+  # A DLL without a version resource: the system-CANlib double's canlib32.dll of the zip tests.
   add_test(NAME windows-table-check-rejects-missing-version
     COMMAND ${velmora_windows_check} ${VELMORA_x86_64_MINGW_OBJDUMP}
-            ${CMAKE_CURRENT_BINARY_DIR}/x86_64/stand-in/canlib32.dll
+            ${CMAKE_CURRENT_BINARY_DIR}/x86_64/system-canlib-double/canlib32.dll
             --exports ${velmora_windows_expected}/canlib32.functions
             ${velmora_windows_system_dlls} ${velmora_windows_version_info})
   set_tests_properties(windows-table-check-rejects-missing-version PROPERTIES
@@ -234,9 +234,9 @@ if(TARGET windows-i686 AND TARGET windows-x86_64)
 endif()
 
 # The zips as a user gets them, under wine (tests/check-release-zip.sh): file list, no build paths
-# or link time stamps, the two documented choices of canlib32.dll with a java.exe-like host and a
-# stand-in for Kvaser's DLL in the system folder, and velmora-can.cmd under wine's cmd. The zips
-# are made by a fixture of their own, into a folder of the tests.
+# or link time stamps, the two documented choices of canlib32.dll with a java.exe-like host and
+# the system-CANlib double in the system folder as Kvaser's DLL, and velmora-can.cmd under wine's
+# cmd. The zips are made by a fixture of their own, into a folder of the tests.
 if(TARGET windows_zips AND velmora_windows_tool_jars)
   set(velmora_test_zips ${CMAKE_CURRENT_BINARY_DIR}/test-zips)
   add_test(NAME windows-zips-make

@@ -8,52 +8,49 @@ using fakejni::VmFailure;
 
 constexpr jint kUnknownHandle = 99;
 
-struct CloseCase {
-  const char* name;
-  bool unknownHandle;
-  std::vector<CanlibFault> canlibFaults;
-  std::vector<VmFailure> vmFailures;
-  Outcome outcome;  // its result is unused: _close returns nothing
+// _close on handle_ or on an unknown handle.
+struct CloseCase : ContractCase<CloseCase> {
+  using ContractCase::ContractCase;
+
+  bool unknownHandle = false;
+
+  CloseCase& onUnknownHandle() {
+    unknownHandle = true;
+    return *this;
+  }
 };
 
-std::ostream& operator<<(std::ostream& out, const CloseCase& c) {
-  return out << c.name;
-}
-
 const CloseCase kCloseCases[] = {
-    {"Success", false, {}, {}, {false, nullptr, nullptr, {"canClose({h}) -> 0"}}},
+    CloseCase("Success").expecting(Outcome::returningNothing().afterCalls({"canClose({h}) -> 0"})),
 
-    {"UnknownHandle",
-     true,
-     {},
-     {},
-     {false,
-      "java/lang/Exception",
-      "Failed to close: Handle is invalid",
-      {"canClose(99) -> -10", "canGetErrorText(-10, buf, 100) -> 0",
-       "FindClass(\"java/lang/Exception\")",
-       "ThrowNew(java/lang/Exception, \"Failed to close: Handle is invalid\")"}}},
+    CloseCase("UnknownHandle")
+        .onUnknownHandle()
+        .expecting(
+            Outcome::returningNothing()
+                .withException("java/lang/Exception", "Failed to close: Handle is invalid")
+                .afterCalls(
+                    {"canClose(99) -> -10", "canGetErrorText(-10, buf, 100) -> 0",
+                     "FindClass(\"java/lang/Exception\")",
+                     "ThrowNew(java/lang/Exception, \"Failed to close: Handle is invalid\")"})),
 
-    {"FailsWithoutErrorText",
-     false,
-     {{"canClose", canERR_INTERNAL}, {"canGetErrorText", canERR_PARAM, canERR_INTERNAL}},
-     {},
-     {false,
-      "java/lang/Exception",
-      "Failed to close: unknown CANlib status -30",
-      {"canClose({h}) -> -30", "canGetErrorText(-30, buf, 100) -> -1",
-       "FindClass(\"java/lang/Exception\")",
-       "ThrowNew(java/lang/Exception, \"Failed to close: unknown CANlib status -30\")"}}},
+    CloseCase("FailsWithoutErrorText")
+        .withCanlibFaults(
+            {{"canClose", canERR_INTERNAL}, {"canGetErrorText", canERR_PARAM, canERR_INTERNAL}})
+        .expecting(
+            Outcome::returningNothing()
+                .withException("java/lang/Exception", "Failed to close: unknown CANlib status -30")
+                .afterCalls({"canClose({h}) -> -30", "canGetErrorText(-30, buf, 100) -> -1",
+                             "FindClass(\"java/lang/Exception\")",
+                             "ThrowNew(java/lang/Exception, \"Failed to close: unknown CANlib "
+                             "status -30\")"})),
 
-    {"ExceptionClassUnavailable",
-     true,
-     {},
-     {VmFailure::FindClass},
-     {false,
-      "java/lang/NoClassDefFoundError",
-      "java/lang/Exception",
-      {"canClose(99) -> -10", "canGetErrorText(-10, buf, 100) -> 0",
-       "FindClass(\"java/lang/Exception\") -> null"}}},
+    CloseCase("ExceptionClassUnavailable")
+        .onUnknownHandle()
+        .withVmFailures({VmFailure::FindClass})
+        .expecting(Outcome::returningNothing()
+                       .withException("java/lang/NoClassDefFoundError", "java/lang/Exception")
+                       .afterCalls({"canClose(99) -> -10", "canGetErrorText(-10, buf, 100) -> 0",
+                                    "FindClass(\"java/lang/Exception\") -> null"})),
 };
 
 class ClosePaths : public ChannelContract, public testing::WithParamInterface<CloseCase> {};

@@ -6,36 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "contract_case.h"
 #include "entry_points.h"
 #include "fake_jni_env.h"
-#include "virtual_canlib_control.h"
-
-// Makes the virtual CANlib answer `status` to the next call of `call` (on `handle`).
-struct CanlibFault {
-  const char* call;
-  int status;
-  int handle = VCAN_ANY_HANDLE;
-};
-
-// What one native call must leave behind. In `calls`, {h} and {peer} stand for the handles the
-// fixture opened, {open} and {open2} for what the first and second recorded canOpenChannel
-// returned.
-struct Outcome {
-  bool result;
-  const char* exceptionClass;  // nullptr: nothing pending
-  const char* exceptionMessage;
-  std::vector<std::string> calls;
-};
-
-// Table rows name themselves, for test names and failure messages.
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& info) {
-  return info.param.name;
-}
 
 class ContractTest : public testing::Test {
  protected:

@@ -6,159 +6,161 @@ namespace {
 
 using fakejni::VmFailure;
 
-struct InitCase {
-  const char* name;
-  jint channel;
-  jint bitrate;
-  std::vector<CanlibFault> canlibFaults;
-  std::vector<VmFailure> vmFailures;
-  bool handleRecorded;
-  Outcome outcome;
+// _init(channel, bitrate), and whether _handle then holds the opened handle.
+struct InitCase : ContractCase<InitCase> {
+  using ContractCase::ContractCase;
+
+  jint channel = 0;
+  jint bitrate = 0;
+  bool handleRecorded = false;
+
+  InitCase& withChannel(jint channelNumber) {
+    channel = channelNumber;
+    return *this;
+  }
+  InitCase& withBitrate(jint bitsPerSecondOrCode) {
+    bitrate = bitsPerSecondOrCode;
+    return *this;
+  }
+  InitCase& withHandleRecorded(bool recorded) {
+    handleRecorded = recorded;
+    return *this;
+  }
 };
 
-std::ostream& operator<<(std::ostream& out, const InitCase& c) {
-  return out << c.name;
-}
-
 const InitCase kInitCases[] = {
-    {"Success",
-     0,
-     500000,
-     {},
-     {},
-     true,
-     {true,
-      nullptr,
-      nullptr,
-      {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
-       "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0", "canBusOn({open}) -> 0",
-       "GetObjectClass(velmora)",
-       "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\")",
-       "SetIntField(velmora, _handle, {open})"}}},
+    InitCase("Success").withChannel(0).withBitrate(500000).withHandleRecorded(true).expecting(
+        Outcome::returning(true).afterCalls(
+            {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
+             "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0", "canBusOn({open}) -> 0",
+             "GetObjectClass(velmora)",
+             "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\")",
+             "SetIntField(velmora, _handle, {open})"})),
 
     // The error text is CANlib's text for status 0, not for the open's own status.
-    {"ChannelCannotBeOpened",
-     7,
-     500000,
-     {},
-     {},
-     false,
-     {false,
-      "java/lang/Exception",
-      "Cannot open CAN channel 7: No error",
-      {"canInitializeLibrary()", "canOpenChannel(7, 0x40) -> -3",
-       "canGetErrorText(0, buf, 100) -> 0", "FindClass(\"java/lang/Exception\")",
-       "ThrowNew(java/lang/Exception, \"Cannot open CAN channel 7: No error\")"}}},
+    InitCase("ChannelCannotBeOpened")
+        .withChannel(7)
+        .withBitrate(500000)
+        .withHandleRecorded(false)
+        .expecting(
+            Outcome::returning(false)
+                .withException("java/lang/Exception", "Cannot open CAN channel 7: No error")
+                .afterCalls(
+                    {"canInitializeLibrary()", "canOpenChannel(7, 0x40) -> -3",
+                     "canGetErrorText(0, buf, 100) -> 0", "FindClass(\"java/lang/Exception\")",
+                     "ThrowNew(java/lang/Exception, \"Cannot open CAN channel 7: No error\")"})),
 
     // The handle is never recorded, so the channel is closed here or by nobody.
-    {"BitrateRejectedClosesTheChannel",
-     0,
-     -100,
-     {},
-     {},
-     false,
-     {false,
-      "java/lang/Exception",
-      "canSetBusParams failed, stat=-1: Error in parameter",
-      {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
-       "canSetBusParams({open}, -100, 0, 0, 0, 0, 0) -> -1", "canClose({open}) -> 0",
-       "canGetErrorText(-1, buf, 100) -> 0", "FindClass(\"java/lang/Exception\")",
-       "ThrowNew(java/lang/Exception, \"canSetBusParams failed, stat=-1: Error in parameter\")"}}},
+    InitCase("BitrateRejectedClosesTheChannel")
+        .withChannel(0)
+        .withBitrate(-100)
+        .withHandleRecorded(false)
+        .expecting(Outcome::returning(false)
+                       .withException("java/lang/Exception",
+                                      "canSetBusParams failed, stat=-1: Error in parameter")
+                       .afterCalls({"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
+                                    "canSetBusParams({open}, -100, 0, 0, 0, 0, 0) -> -1",
+                                    "canClose({open}) -> 0", "canGetErrorText(-1, buf, 100) -> 0",
+                                    "FindClass(\"java/lang/Exception\")",
+                                    "ThrowNew(java/lang/Exception, \"canSetBusParams failed, "
+                                    "stat=-1: Error in parameter\")"})),
 
     // The handle is recorded first, so the caller can still close the channel.
-    {"BusOnFailsAfterRecordingTheHandle",
-     0,
-     500000,
-     {{"canBusOn", canERR_HARDWARE}},
-     {},
-     true,
-     {true,
-      "java/lang/Exception",
-      "canBusOn failed, stat=-15: A hardware error was detected",
-      {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
-       "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0", "canBusOn({open}) -> -15",
-       "GetObjectClass(velmora)",
-       "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\")",
-       "SetIntField(velmora, _handle, {open})", "canGetErrorText(-15, buf, 100) -> 0",
-       "FindClass(\"java/lang/Exception\")",
-       "ThrowNew(java/lang/Exception, \"canBusOn failed, stat=-15: A hardware error was "
-       "detected\")"}}},
+    InitCase("BusOnFailsAfterRecordingTheHandle")
+        .withChannel(0)
+        .withBitrate(500000)
+        .withCanlibFaults({{"canBusOn", canERR_HARDWARE}})
+        .withHandleRecorded(true)
+        .expecting(
+            Outcome::returning(true)
+                .withException("java/lang/Exception",
+                               "canBusOn failed, stat=-15: A hardware error was detected")
+                .afterCalls({"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
+                             "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0",
+                             "canBusOn({open}) -> -15", "GetObjectClass(velmora)",
+                             "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\")",
+                             "SetIntField(velmora, _handle, {open})",
+                             "canGetErrorText(-15, buf, 100) -> 0",
+                             "FindClass(\"java/lang/Exception\")",
+                             "ThrowNew(java/lang/Exception, \"canBusOn failed, stat=-15: A "
+                             "hardware error was detected\")"})),
 
-    {"BusOnFailsWithoutErrorText",
-     0,
-     500000,
-     {{"canBusOn", canERR_HARDWARE}, {"canGetErrorText", canERR_PARAM, canERR_HARDWARE}},
-     {},
-     true,
-     {true,
-      "java/lang/Exception",
-      "canBusOn failed, stat=-15: unknown CANlib status -15",
-      {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
-       "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0", "canBusOn({open}) -> -15",
-       "GetObjectClass(velmora)",
-       "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\")",
-       "SetIntField(velmora, _handle, {open})", "canGetErrorText(-15, buf, 100) -> -1",
-       "FindClass(\"java/lang/Exception\")",
-       "ThrowNew(java/lang/Exception, \"canBusOn failed, stat=-15: unknown CANlib status "
-       "-15\")"}}},
+    InitCase("BusOnFailsWithoutErrorText")
+        .withChannel(0)
+        .withBitrate(500000)
+        .withCanlibFaults(
+            {{"canBusOn", canERR_HARDWARE}, {"canGetErrorText", canERR_PARAM, canERR_HARDWARE}})
+        .withHandleRecorded(true)
+        .expecting(
+            Outcome::returning(true)
+                .withException("java/lang/Exception",
+                               "canBusOn failed, stat=-15: unknown CANlib status -15")
+                .afterCalls({"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
+                             "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0",
+                             "canBusOn({open}) -> -15", "GetObjectClass(velmora)",
+                             "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\")",
+                             "SetIntField(velmora, _handle, {open})",
+                             "canGetErrorText(-15, buf, 100) -> -1",
+                             "FindClass(\"java/lang/Exception\")",
+                             "ThrowNew(java/lang/Exception, \"canBusOn failed, stat=-15: unknown "
+                             "CANlib status -15\")"})),
 
     // Nowhere to record the handle: close the channel, leave the VM's error as it is.
-    {"ClassWithoutHandleField",
-     0,
-     500000,
-     {},
-     {VmFailure::GetFieldID},
-     false,
-     {false,
-      "java/lang/NoSuchFieldError",
-      "_handle",
-      {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
-       "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0", "canBusOn({open}) -> 0",
-       "GetObjectClass(velmora)",
-       "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\") -> null",
-       "canClose({open}) -> 0"}}},
+    InitCase("ClassWithoutHandleField")
+        .withChannel(0)
+        .withBitrate(500000)
+        .withVmFailures({VmFailure::GetFieldID})
+        .withHandleRecorded(false)
+        .expecting(
+            Outcome::returning(false)
+                .withException("java/lang/NoSuchFieldError", "_handle")
+                .afterCalls(
+                    {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
+                     "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0", "canBusOn({open}) -> 0",
+                     "GetObjectClass(velmora)",
+                     "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\") -> null",
+                     "canClose({open}) -> 0"})),
 
     // One exception only: the VM's error is pending, so the bus-on failure is not raised.
-    {"BusOnFailsOnClassWithoutHandleField",
-     0,
-     500000,
-     {{"canBusOn", canERR_HARDWARE}},
-     {VmFailure::GetFieldID},
-     false,
-     {false,
-      "java/lang/NoSuchFieldError",
-      "_handle",
-      {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
-       "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0", "canBusOn({open}) -> -15",
-       "GetObjectClass(velmora)",
-       "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\") -> null",
-       "canClose({open}) -> 0"}}},
+    InitCase("BusOnFailsOnClassWithoutHandleField")
+        .withChannel(0)
+        .withBitrate(500000)
+        .withCanlibFaults({{"canBusOn", canERR_HARDWARE}})
+        .withVmFailures({VmFailure::GetFieldID})
+        .withHandleRecorded(false)
+        .expecting(
+            Outcome::returning(false)
+                .withException("java/lang/NoSuchFieldError", "_handle")
+                .afterCalls(
+                    {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
+                     "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0",
+                     "canBusOn({open}) -> -15", "GetObjectClass(velmora)",
+                     "GetFieldID(com/tessivar/bms/can/kvaser/Velmora, \"_handle\", \"I\") -> null",
+                     "canClose({open}) -> 0"})),
 
-    {"ObjectClassUnavailable",
-     0,
-     500000,
-     {},
-     {VmFailure::GetObjectClass},
-     false,
-     {false,
-      "java/lang/OutOfMemoryError",
-      "no room for a local reference",
-      {"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
-       "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0", "canBusOn({open}) -> 0",
-       "GetObjectClass(velmora) -> null", "canClose({open}) -> 0"}}},
+    InitCase("ObjectClassUnavailable")
+        .withChannel(0)
+        .withBitrate(500000)
+        .withVmFailures({VmFailure::GetObjectClass})
+        .withHandleRecorded(false)
+        .expecting(Outcome::returning(false)
+                       .withException("java/lang/OutOfMemoryError", "no room for a local reference")
+                       .afterCalls({"canInitializeLibrary()", "canOpenChannel(0, 0x40) -> {open}",
+                                    "canSetBusParams({open}, 500000, 0, 0, 0, 0, 0) -> 0",
+                                    "canBusOn({open}) -> 0", "GetObjectClass(velmora) -> null",
+                                    "canClose({open}) -> 0"})),
 
     // No exception class: the VM's NoClassDefFoundError is what the caller gets.
-    {"ExceptionClassUnavailable",
-     7,
-     500000,
-     {},
-     {VmFailure::FindClass},
-     false,
-     {false,
-      "java/lang/NoClassDefFoundError",
-      "java/lang/Exception",
-      {"canInitializeLibrary()", "canOpenChannel(7, 0x40) -> -3",
-       "canGetErrorText(0, buf, 100) -> 0", "FindClass(\"java/lang/Exception\") -> null"}}},
+    InitCase("ExceptionClassUnavailable")
+        .withChannel(7)
+        .withBitrate(500000)
+        .withVmFailures({VmFailure::FindClass})
+        .withHandleRecorded(false)
+        .expecting(Outcome::returning(false)
+                       .withException("java/lang/NoClassDefFoundError", "java/lang/Exception")
+                       .afterCalls({"canInitializeLibrary()", "canOpenChannel(7, 0x40) -> -3",
+                                    "canGetErrorText(0, buf, 100) -> 0",
+                                    "FindClass(\"java/lang/Exception\") -> null"})),
 };
 
 class InitPaths : public InitContract, public testing::WithParamInterface<InitCase> {};

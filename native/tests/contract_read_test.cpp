@@ -70,7 +70,7 @@ TEST_P(ReadPdus, PacksTheFrame) {
 
   const jboolean result = velmora_.read(jni_.env(), jni_.velmora(), handle_, pdu);
 
-  expectOutcome(result, {true, nullptr, nullptr, kDelivered});
+  expectOutcome(result, Outcome::returning(true).afterCalls(kDelivered));
   EXPECT_EQ(jni_.contents(pdu), c.pdu);
 }
 
@@ -78,21 +78,42 @@ INSTANTIATE_TEST_SUITE_P(Read, ReadPdus, testing::ValuesIn(kPduCases), caseName<
 
 // ---- Paths, array lengths included ------------------------------------------------------------
 
-struct ReadCase {
-  const char* name;
-  bool frameWaiting;  // the standard frame 0x123 [01 02]
-  bool unknownHandle;
-  int arrayLength;  // -1: null
-  std::vector<CanlibFault> canlibFaults;
-  std::vector<VmFailure> vmFailures;
-  Bytes arrayAfter;
-  int framesLeft;
-  Outcome outcome;
-};
+// _read into an array of arrayLength elements, all kUntouched, on handle_ or on an unknown handle;
+// then the array's contents and the frames left in handle_'s queue.
+struct ReadCase : ContractCase<ReadCase> {
+  using ContractCase::ContractCase;
 
-std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
-  return out << c.name;
-}
+  bool frameWaiting = false;  // the standard frame 0x123 [01 02]
+  bool unknownHandle = false;
+  int arrayLength = 12;  // -1: null
+  Bytes arrayAfter;
+  int framesLeft = 0;
+
+  ReadCase& withFrameWaiting() {
+    frameWaiting = true;
+    return *this;
+  }
+  ReadCase& onUnknownHandle() {
+    unknownHandle = true;
+    return *this;
+  }
+  ReadCase& withArrayLength(int length) {
+    arrayLength = length;
+    return *this;
+  }
+  ReadCase& withNullArray() {
+    arrayLength = -1;
+    return *this;
+  }
+  ReadCase& withArrayAfter(Bytes contents) {
+    arrayAfter = std::move(contents);
+    return *this;
+  }
+  ReadCase& withFramesLeft(int frames) {
+    framesLeft = frames;
+    return *this;
+  }
+};
 
 const std::vector<std::string> kDeliveredToWrongLength = {
     "canRead({h}) -> 0",
@@ -105,141 +126,123 @@ const std::vector<std::string> kDeliveredToWrongLength = {
 
 const ReadCase kReadCases[] = {
     // An empty poll costs one CANlib call and no JNI call.
-    {"EmptyQueue",
-     false,
-     false,
-     12,
-     {},
-     {},
-     Bytes(12, kUntouched),
-     0,
-     {false, nullptr, nullptr, {"canRead({h}) -> -2"}}},
+    ReadCase("EmptyQueue")
+        .withArrayLength(12)
+        .withArrayAfter(Bytes(12, kUntouched))
+        .withFramesLeft(0)
+        .expecting(Outcome::returning(false).afterCalls({"canRead({h}) -> -2"})),
 
-    {"ReadFails",
-     false,
-     true,
-     12,
-     {},
-     {},
-     Bytes(12, kUntouched),
-     0,
-     {false,
-      "java/lang/Exception",
-      "canRead failed: Handle is invalid",
-      {"canRead(99) -> -10", "canGetErrorText(-10, buf, 100) -> 0",
-       "FindClass(\"java/lang/Exception\")",
-       "ThrowNew(java/lang/Exception, \"canRead failed: Handle is invalid\")"}}},
+    ReadCase("ReadFails")
+        .onUnknownHandle()
+        .withArrayLength(12)
+        .withArrayAfter(Bytes(12, kUntouched))
+        .withFramesLeft(0)
+        .expecting(
+            Outcome::returning(false)
+                .withException("java/lang/Exception", "canRead failed: Handle is invalid")
+                .afterCalls(
+                    {"canRead(99) -> -10", "canGetErrorText(-10, buf, 100) -> 0",
+                     "FindClass(\"java/lang/Exception\")",
+                     "ThrowNew(java/lang/Exception, \"canRead failed: Handle is invalid\")"})),
 
-    {"ReadFailsWithoutErrorText",
-     true,
-     false,
-     12,
-     {{"canRead", canERR_INTERNAL}, {"canGetErrorText", canERR_PARAM, canERR_INTERNAL}},
-     {},
-     Bytes(12, kUntouched),
-     1,
-     {false,
-      "java/lang/Exception",
-      "canRead failed: unknown CANlib status -30",
-      {"canRead({h}) -> -30", "canGetErrorText(-30, buf, 100) -> -1",
-       "FindClass(\"java/lang/Exception\")",
-       "ThrowNew(java/lang/Exception, \"canRead failed: unknown CANlib status -30\")"}}},
+    ReadCase("ReadFailsWithoutErrorText")
+        .withFrameWaiting()
+        .withArrayLength(12)
+        .withCanlibFaults(
+            {{"canRead", canERR_INTERNAL}, {"canGetErrorText", canERR_PARAM, canERR_INTERNAL}})
+        .withArrayAfter(Bytes(12, kUntouched))
+        .withFramesLeft(1)
+        .expecting(
+            Outcome::returning(false)
+                .withException("java/lang/Exception", "canRead failed: unknown CANlib status -30")
+                .afterCalls({"canRead({h}) -> -30", "canGetErrorText(-30, buf, 100) -> -1",
+                             "FindClass(\"java/lang/Exception\")",
+                             "ThrowNew(java/lang/Exception, \"canRead failed: unknown CANlib "
+                             "status -30\")"})),
 
     // Checked before canRead, so the waiting frame is not lost.
-    {"NullRxPdu",
-     true,
-     false,
-     -1,
-     {},
-     {},
-     {},
-     1,
-     {false,
-      "java/lang/NullPointerException",
-      "rx_pdu must not be null",
-      {"FindClass(\"java/lang/NullPointerException\")",
-       "ThrowNew(java/lang/NullPointerException, \"rx_pdu must not be null\")"}}},
+    ReadCase("NullRxPdu")
+        .withFrameWaiting()
+        .withNullArray()
+        .withFramesLeft(1)
+        .expecting(
+            Outcome::returning(false)
+                .withException("java/lang/NullPointerException", "rx_pdu must not be null")
+                .afterCalls(
+                    {"FindClass(\"java/lang/NullPointerException\")",
+                     "ThrowNew(java/lang/NullPointerException, \"rx_pdu must not be null\")"})),
 
     // The frame is taken, the VM's OutOfMemoryError stays the exception, nothing is released.
-    {"ElementsUnavailable",
-     true,
-     false,
-     12,
-     {},
-     {VmFailure::GetByteArrayElements},
-     Bytes(12, kUntouched),
-     0,
-     {true,
-      "java/lang/OutOfMemoryError",
-      "no room for the elements",
-      {"canRead({h}) -> 0", "GetArrayLength(rx_pdu)",
-       "GetByteArrayElements(rx_pdu, isCopy=null) -> null"}}},
+    ReadCase("ElementsUnavailable")
+        .withFrameWaiting()
+        .withArrayLength(12)
+        .withVmFailures({VmFailure::GetByteArrayElements})
+        .withArrayAfter(Bytes(12, kUntouched))
+        .withFramesLeft(0)
+        .expecting(Outcome::returning(true)
+                       .withException("java/lang/OutOfMemoryError", "no room for the elements")
+                       .afterCalls({"canRead({h}) -> 0", "GetArrayLength(rx_pdu)",
+                                    "GetByteArrayElements(rx_pdu, isCopy=null) -> null"})),
 
     // A wrong length gets the PDU as far as the array goes, never beyond, then the exception.
-    {"Length0",
-     true,
-     false,
-     0,
-     {},
-     {},
-     {},
-     0,
-     {true, "java/lang/Exception", "rx_pdu must be 12 bytes long: No error",
-      kDeliveredToWrongLength}},
-    {"Length1",
-     true,
-     false,
-     1,
-     {},
-     {},
-     {0x00},
-     0,
-     {true, "java/lang/Exception", "rx_pdu must be 12 bytes long: No error",
-      kDeliveredToWrongLength}},
-    {"Length11",
-     true,
-     false,
-     11,
-     {},
-     {},
-     {0x00, 0x00, 0x01, 0x23, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-     0,
-     {true, "java/lang/Exception", "rx_pdu must be 12 bytes long: No error",
-      kDeliveredToWrongLength}},
-    {"Length12",
-     true,
-     false,
-     12,
-     {},
-     {},
-     {0x00, 0x00, 0x01, 0x23, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-     0,
-     {true, nullptr, nullptr, kDelivered}},
-    {"Length13",
-     true,
-     false,
-     13,
-     {},
-     {},
-     {0x00, 0x00, 0x01, 0x23, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, kUntouched},
-     0,
-     {true, "java/lang/Exception", "rx_pdu must be 12 bytes long: No error",
-      kDeliveredToWrongLength}},
+    ReadCase("Length0")
+        .withFrameWaiting()
+        .withArrayLength(0)
+        .withArrayAfter({})
+        .withFramesLeft(0)
+        .expecting(
+            Outcome::returning(true)
+                .withException("java/lang/Exception", "rx_pdu must be 12 bytes long: No error")
+                .afterCalls(kDeliveredToWrongLength)),
+    ReadCase("Length1")
+        .withFrameWaiting()
+        .withArrayLength(1)
+        .withArrayAfter({0x00})
+        .withFramesLeft(0)
+        .expecting(
+            Outcome::returning(true)
+                .withException("java/lang/Exception", "rx_pdu must be 12 bytes long: No error")
+                .afterCalls(kDeliveredToWrongLength)),
+    ReadCase("Length11")
+        .withFrameWaiting()
+        .withArrayLength(11)
+        .withArrayAfter({0x00, 0x00, 0x01, 0x23, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})
+        .withFramesLeft(0)
+        .expecting(
+            Outcome::returning(true)
+                .withException("java/lang/Exception", "rx_pdu must be 12 bytes long: No error")
+                .afterCalls(kDeliveredToWrongLength)),
+    ReadCase("Length12")
+        .withFrameWaiting()
+        .withArrayLength(12)
+        .withArrayAfter({0x00, 0x00, 0x01, 0x23, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})
+        .withFramesLeft(0)
+        .expecting(Outcome::returning(true).afterCalls(kDelivered)),
+    ReadCase("Length13")
+        .withFrameWaiting()
+        .withArrayLength(13)
+        .withArrayAfter(
+            {0x00, 0x00, 0x01, 0x23, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, kUntouched})
+        .withFramesLeft(0)
+        .expecting(
+            Outcome::returning(true)
+                .withException("java/lang/Exception", "rx_pdu must be 12 bytes long: No error")
+                .afterCalls(kDeliveredToWrongLength)),
 
-    {"ExceptionClassUnavailable",
-     true,
-     false,
-     13,
-     {},
-     {VmFailure::FindClass},
-     {0x00, 0x00, 0x01, 0x23, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, kUntouched},
-     0,
-     {true,
-      "java/lang/NoClassDefFoundError",
-      "java/lang/Exception",
-      {"canRead({h}) -> 0", "GetArrayLength(rx_pdu)", "GetByteArrayElements(rx_pdu, isCopy=null)",
-       "ReleaseByteArrayElements(rx_pdu, 0)", "canGetErrorText(0, buf, 100) -> 0",
-       "FindClass(\"java/lang/Exception\") -> null"}}},
+    ReadCase("ExceptionClassUnavailable")
+        .withFrameWaiting()
+        .withArrayLength(13)
+        .withVmFailures({VmFailure::FindClass})
+        .withArrayAfter(
+            {0x00, 0x00, 0x01, 0x23, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, kUntouched})
+        .withFramesLeft(0)
+        .expecting(Outcome::returning(true)
+                       .withException("java/lang/NoClassDefFoundError", "java/lang/Exception")
+                       .afterCalls({"canRead({h}) -> 0", "GetArrayLength(rx_pdu)",
+                                    "GetByteArrayElements(rx_pdu, isCopy=null)",
+                                    "ReleaseByteArrayElements(rx_pdu, 0)",
+                                    "canGetErrorText(0, buf, 100) -> 0",
+                                    "FindClass(\"java/lang/Exception\") -> null"})),
 };
 
 class ReadPaths : public ChannelContract, public testing::WithParamInterface<ReadCase> {};

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix, then moved elsewhere: no binary with a search path or a
 # build path in it, the launcher runs the demo, and the README's own program compiles against the
-# installed jar and runs on the installed virtual CANlib and on a stand-in system CANlib.
-# Usage: check_install.sh BUILD_DIR SOURCE_DIR STAND_IN_DIR JDK_BIN
+# installed jar and runs on the installed virtual CANlib and on the system-CANlib double.
+# Usage: check_install.sh BUILD_DIR SOURCE_DIR SYSTEM_CANLIB_DOUBLE_DIR JDK_BIN
 set -u
-build_dir=$1 source_dir=$2 stand_in_dir=$3 jdk_bin=$4
+build_dir=$1 source_dir=$2 system_canlib_double_dir=$3 jdk_bin=$4
 readme=$source_dir/README.md
 . "$(dirname "$0")/release_checks.sh"
 

@@ -4,14 +4,16 @@
 #   its file list against deb-contents.txt, its Depends against what dpkg-shlibdeps finds its
 #   binaries need (and no package for libcanlib.so.1), unpacked with dpkg-deb -x and run there;
 # - the .tar.gz: the same tree as the .deb's /usr, unpacked and run from there.
-# Usage: check_packages.sh BUILD_DIR SOURCE_DIR STAND_IN_DIR JDK_BIN EXPECTED_CONTENTS LIBDIR
-#        [ARCH SYSROOT_FOLDER]
+# Usage: check_packages.sh BUILD_DIR SOURCE_DIR SYSTEM_CANLIB_DOUBLE_DIR JDK_BIN EXPECTED_CONTENTS
+#        LIBDIR [ARCH SYSROOT_FOLDER]
 # A Linux cross tree's packages name their architecture and the folder of its sysroot
 # (cross/make-sysroot.sh): dependencies are then computed against that sysroot, and the tool runs
 # on the JVM that VELMORA_JAVA names (the target's, under qemu-user: cross/). The README's user
-# program needs a stand-in CANlib built for the build machine, so it runs for a host tree only.
+# program needs the system-CANlib double built for the build machine, so it runs for a host tree
+# only.
 set -u
-build_dir=$1 source_dir=$2 stand_in_dir=$3 jdk_bin=$4 expected_contents=$5 libdir=$6
+build_dir=$1 source_dir=$2 system_canlib_double_dir=$3 jdk_bin=$4 expected_contents=$5
+libdir=$6
 arch=${7:-} sysroot=${8:-}
 readme=$source_dir/README.md
 . "$(dirname "$0")/release_checks.sh"

@@ -1,6 +1,6 @@
 # Checks shared by the release tests (sourced). Each prints what it found wrong and sets failed=1.
-# The caller sets: build_dir, source_dir, readme, stand_in_dir, jdk_bin, and for a cross tree's
-# packages sysroot (the folder of the architecture's sysroot).
+# The caller sets: build_dir, source_dir, readme, system_canlib_double_dir, jdk_bin, and for a
+# cross tree's packages sysroot (the folder of the architecture's sysroot).
 failed=0
 fail() {
   echo "FAIL: $*"
@@ -42,8 +42,8 @@ readme_block() {
 }
 
 # check_user_program PREFIX: the README's Hello.java and commands, run as written from a folder
-# outside the tree with PREFIX pointing at the installed files, and with the stand-in CANlib on
-# LD_LIBRARY_PATH, where the loader finds it as it would find Kvaser's in the system's folders.
+# outside the tree with PREFIX pointing at the installed files, and with the system-CANlib double
+# on LD_LIBRARY_PATH, where the loader finds it as it would find Kvaser's in the system's folders.
 check_user_program() {
   local prefix=$1 work program commands stdout stderr
   work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-user.XXXXXX")
@@ -55,18 +55,20 @@ check_user_program() {
   fi
   printf '%s\n' "$program" >"$work/Hello.java"
   commands=$(sed "s|^PREFIX=/usr .*|PREFIX='$prefix'|" <<<"$commands")
-  (cd "$work" && PATH="$jdk_bin:$PATH" LD_LIBRARY_PATH="$stand_in_dir" bash -c "$commands") \
-    >"$work/stdout" 2>"$work/stderr"
+  (cd "$work" && PATH="$jdk_bin:$PATH" LD_LIBRARY_PATH="$system_canlib_double_dir" \
+    bash -c "$commands") >"$work/stdout" 2>"$work/stderr"
   stdout=$(cat "$work/stdout")
   stderr=$(cat "$work/stderr")
   # The virtual CANlib, chosen explicitly: the frame crosses.
   if [ "$stdout" != "channel 1 received 123: 01 02" ]; then
     fail "the README program on the virtual CANlib printed '$stdout' (stderr: $stderr)"
   fi
-  # The system's CANlib, as the loader finds it: the stand-in answered, not ours.
-  if ! grep -q "Cannot open CAN channel 0: the system's stand-in libcanlib.so.1 answered" \
-    <<<"$stderr"; then
-    fail "the README program on the system's CANlib did not reach the stand-in: $stderr"
+  # The system's CANlib, as the loader finds it: the system-CANlib double answered, not ours.
+  if ! grep -F -q \
+    "Cannot open CAN channel 0: the system-CANlib double (libcanlib.so.1) answered" <<<"$stderr"
+  then
+    fail "the README program on the system's CANlib did not reach the system-CANlib double:" \
+      "$stderr"
   fi
   rm -rf "$work"
 }

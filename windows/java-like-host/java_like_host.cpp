@@ -1,4 +1,4 @@
-// A stand-in for java.exe on Windows, where no JVM can run in our tests: it loads VelmoraJava.dll
+// Plays java.exe on Windows, where no JVM can run in our tests: it loads VelmoraJava.dll
 // as the VM does (a plain LoadLibrary of the full path), imports no CANlib of its own, and calls
 // the four entry points through the recording fake JNI environment, as a small Java program
 // would: two Velmora objects on channels 0 and 1, one frame from the first to the second, both

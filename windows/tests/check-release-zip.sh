@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a Windows release zip as a user gets it, under wine: its file list and bytes, then, in a
 # fresh 64-bit wine prefix, the zip unpacked and VelmoraJava.dll driven by a java.exe-like host
-# program from another folder, with a stand-in for Kvaser's canlib32.dll in the system folder:
+# program from another folder, with the system-CANlib double in the system folder as Kvaser's
+# canlib32.dll:
 #   - no canlib32.dll installed: the DLL does not load (the virtual one is not taken by itself);
 #   - Kvaser's driver installed: by default VelmoraJava.dll uses the system folder's canlib32.dll;
 #   - the virtual one chosen on purpose (loaded by full path first): the virtual one, frames flow.
@@ -10,7 +11,8 @@
 #
 # Usage: check-release-zip.sh win32|win64 ZIP BUILD_TREE PREFIX SOURCE_DIR HOST_BUILD_DIR JAR...
 #   BUILD_TREE  the Windows cross tree of that architecture (java_like_host.exe in bin/, the
-#               stand-in canlib32.dll in stand-in/, the printing java.exe in fake-jdk/bin/)
+#               system-CANlib double's canlib32.dll in system-canlib-double/, the printing
+#               java.exe in fake-jdk/bin/)
 #   PREFIX      the wine prefix to make afresh (removed first)
 #   JAR...      the file names of the tool's jars, in class-path order
 # Exit: 0 all checks passed, 1 a check failed, 77 this machine cannot run 32-bit programs (skip).
@@ -135,12 +137,12 @@ expect "no canlib32.dll installed: VelmoraJava.dll does not load (it takes no vi
 "canlib32.dll in use: none
 cannot load $home\\VelmoraJava.dll: Windows error 126"
 
-cp "$tree/stand-in/canlib32.dll" "$drive_c/windows/$system_folder/canlib32.dll"
+cp "$tree/system-canlib-double/canlib32.dll" "$drive_c/windows/$system_folder/canlib32.dll"
 host "$home\\VelmoraJava.dll"
 # A 32-bit program sees SysWOW64 as System32.
 expect "default with Kvaser's driver installed: the system folder's canlib32.dll" 1 \
 "canlib32.dll in use: C:\\windows\\system32\\canlib32.dll
-sender _init(0, 500000): threw java/lang/Exception: Cannot open CAN channel 0: stand-in canlib32.dll of the system folder, status 0"
+sender _init(0, 500000): threw java/lang/Exception: Cannot open CAN channel 0: the system-CANlib double (canlib32.dll of the system folder), status 0"
 
 host --preload "$home\\virtual\\canlib32.dll" "$home\\VelmoraJava.dll"
 expect "virtual on purpose with Kvaser's driver installed: the zip's virtual canlib32.dll" 0 \

@@ -1,4 +1,4 @@
-// A stand-in for a JVM loading the test support on Windows, where no JVM runs in our tests: it
+// Plays a JVM loading the test support on Windows, where no JVM runs in our tests: it
 // loads the virtual canlib32.dll and then VirtualCanlibJava.dll by their full paths, as the
 // test-support jar's loader does, finds native methods under the undecorated names the JVM also
 // looks up, and calls them with JNI's calling convention. A channel count set through the test

@@ -1,8 +1,9 @@
-// A stand-in for the CANlib that Kvaser's driver installs (libcanlib.so.1 where the loader looks,
-// canlib32.dll in Windows' system folder), for the tests that show VelmoraJava takes the system's
-// CANlib rather than ours. It answers like a driver with no interface connected, and its error
-// text (STAND_IN_ANSWER, set by the build of each platform) says who answered, so a test tells it
-// from the virtual CANlib by what the Java caller sees.
+// The system-CANlib double: a test double of the CANlib that Kvaser's driver installs
+// (libcanlib.so.1 where the loader looks, canlib32.dll in Windows' system folder), for the tests
+// that show VelmoraJava takes the system's CANlib rather than ours (the Linux release tests, the
+// Windows zip tests). It answers like a driver with no interface connected, and its error text
+// (SYSTEM_CANLIB_DOUBLE_ANSWER, set by the build of each platform) says who answered, so a test
+// tells it from the virtual CANlib by what the Java caller sees.
 #include <cstdio>
 
 #include "canlib.h"
@@ -44,7 +45,7 @@ CANLIB_EXPORT canStatus CANLIBAPI canClose(const CanHandle) {
 
 CANLIB_EXPORT canStatus CANLIBAPI canGetErrorText(canStatus status, char* text, unsigned int size) {
   if (text == nullptr || size == 0) return canERR_PARAM;
-  std::snprintf(text, size, STAND_IN_ANSWER ", status %d", static_cast<int>(status));
+  std::snprintf(text, size, SYSTEM_CANLIB_DOUBLE_ANSWER ", status %d", static_cast<int>(status));
   return canOK;
 }
 
