@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Instructions per call of VelmoraJava's entry points under callgrind, split into the library's
-# own, the virtual CANlib's and the JNI functions' (minimal stand-ins, not a real VM's). Counts are
+# own, the virtual CANlib's and the JNI functions' (minimal ones of its own, not a real VM's). Counts are
 # exact and do not depend on how busy the machine is, unlike the timings.
 # Usage: bash bench/instructions.sh BUILD_DIR   (bench/run.sh calls it)
 set -euo pipefail

@@ -46,7 +46,7 @@ LD_LIBRARY_PATH="$build_dir/virtual-canlib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
   --canlib-bench "$canlib_bench" --receive-queue-capacity "$capacity" || status=$?
 
 echo
-echo "Instructions per call (callgrind; JNI = minimal stand-ins, not a real VM's JNI functions)"
+echo "Instructions per call (callgrind; JNI = minimal functions of its own, not a real VM's JNI functions)"
 bash bench/instructions.sh "$build_dir" | sed 's/^/  /' || status=2
 
 # The SocketCAN CANlib beside the raw socket calls, on vcan in the VM (docs/socketcan-canlib.md).

@@ -1,6 +1,6 @@
-// Calls VelmoraJava's entry points in a loop with a minimal stand-in for the JNI environment, for
+// Calls VelmoraJava's entry points in a loop with a minimal JNI environment of its own, for
 // callgrind: instructions per call, split into the library's own, CANlib's and JNI's. A real VM's
-// JNI functions cost more than these stand-ins; the Java benchmark measures that part as floors.
+// JNI functions cost more than these minimal ones; the Java benchmark measures that part as floors.
 //
 // Usage: velmora_call_driver read-empty|read-frame|send CALLS
 #include <jni.h>
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kBatch = 512;
 
-// A Java byte[] as the stand-in VM knows it: the jbyteArray handed to the library points here.
+// A Java byte[] as the minimal VM here knows it: the jbyteArray handed to the library points here.
 struct ByteArray {
   jsize length;
   jbyte elements[12];
