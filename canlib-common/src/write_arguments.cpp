@@ -1,6 +1,8 @@
 // canWrite's arguments.
 #include "canlib_common/write_arguments.h"
 
+#include "canlib_common/frame_limits.h"
+
 namespace canlib_common {
 
 canStatus checkWriteArguments(long id, const void* msg, unsigned int dlc, unsigned int flag,

@@ -6,9 +6,9 @@
 #include <linux/can/raw.h>
 #include <string.h>
 #include <sys/socket.h>
-#include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
+
+#include "clock_us.h"
 
 namespace socketcan {
 
@@ -71,17 +71,11 @@ Taken takeFrame(int fd, SocketFrame* out) {
     } else if (header->cmsg_type == SO_TIMESTAMP) {
       timeval stamp;
       memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
-      out->time_us =
-          static_cast<uint64_t>(stamp.tv_sec) * 1000000u + static_cast<uint64_t>(stamp.tv_usec);
+      out->time_us = microseconds(stamp);
       stamped = true;
     }
   }
-  if (!stamped) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    out->time_us =
-        static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-  }
+  if (!stamped) out->time_us = clockNowUs(CLOCK_REALTIME);
   return Taken::kFrame;
 }
 

@@ -19,6 +19,7 @@ struct SocketFrame {
   uint64_t time_us;     // when the kernel received it, wall clock
 };
 
+// What taking a frame off a socket gave: a frame, none waiting, or a failure.
 enum class Taken { kFrame, kEmpty, kFailed };
 
 // One recvmsg, never waiting. kFailed leaves errno set.

@@ -6,13 +6,14 @@
 #include <string.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "can_socket.h"
 #include "canlib.h"
 #include "canlib_common/bus_params.h"
+#include "canlib_common/exclusive_open.h"
 #include "canlib_common/open_flags.h"
+#include "clock_us.h"
 #include "frame_intake.h"
 #include "handle_table.h"
 #include "interface_list.h"
@@ -36,11 +37,12 @@ void readInterfaceList(Library& lib) {
 
 // Within this process only: the kernel has no exclusive access to an interface.
 bool exclusivityAllows(Library& lib, int channel, int flags) {
-  if (flags & canOPEN_OVERRIDE_EXCLUSIVE) return true;
+  // Then no handle's lock needs taking.
+  if (canlib_common::overridesExclusive(flags)) return true;
   for (HandleSlot& other : lib.handles) {
     pthread_mutex_lock(&other.lock);
-    const bool conflict = other.in_use && other.channel == channel &&
-                          ((other.open_flags & canOPEN_EXCLUSIVE) || (flags & canOPEN_EXCLUSIVE));
+    const bool conflict = other.in_use && other.opening.channel == channel &&
+                          canlib_common::exclusiveOpenConflicts(other.opening.open_flags, flags);
     pthread_mutex_unlock(&other.lock);
     if (conflict) return false;
   }
@@ -85,20 +87,14 @@ int openChannel(Library& lib, int channel, int flags) {
   } else {
     slot->in_use = true;
     slot->sockets_open = true;
-    slot->fd = fd;
-    slot->wake_fd = wake_fd;
-    slot->channel = channel;
-    slot->open_flags = flags;
-    memcpy(slot->interface_name, name, sizeof name);
-    slot->on_bus = false;
-    slot->bus_off = false;
-    slot->pending_echoes = 0;
-    slot->sync_waiters = 0;
-    slot->wake_signalled = false;
-    slot->drops_seen = 0;
-    slot->software_overrun = false;
-    slot->hardware_overrun = false;
-    slot->queued.clear();
+    // Nothing of the slot's previous opening carries over.
+    slot->opening = Opening{};
+    Opening& opening = slot->opening;
+    opening.fd = fd;
+    opening.wake_fd = wake_fd;
+    opening.channel = channel;
+    opening.open_flags = flags;
+    memcpy(opening.interface_name, name, sizeof name);
   }
   pthread_mutex_unlock(&slot->lock);
   return status;
@@ -108,21 +104,21 @@ canStatus closeChannel(HandleSlot& slot) {
   slot.in_use = false;
   // canWriteSync calls polling this handle's socket must be gone before it is closed.
   wakeSyncWaiters(slot);
-  while (slot.sync_waiters > 0) pthread_cond_wait(&slot.idle, &slot.lock);
-  close(slot.fd);
-  close(slot.wake_fd);
+  while (slot.opening.sync_waiters > 0) pthread_cond_wait(&slot.idle, &slot.lock);
+  close(slot.opening.fd);
+  close(slot.opening.wake_fd);
   slot.sockets_open = false;
   return canOK;
 }
 
 // Frames that came in before the handle went on the bus are not its to read.
 void discardWaitingFrames(HandleSlot& slot) {
-  slot.queued.clear();
+  slot.opening.queued.clear();
   QueuedFrame ignored;
   canStatus failure;
-  while (takeFrameForReader(slot, &ignored, &failure) == Intake::kFrame) {
+  while (takeFrameForReader(slot, &ignored, &failure) == Taken::kFrame) {
   }
-  slot.software_overrun = slot.hardware_overrun = false;
+  slot.opening.software_overrun = slot.opening.hardware_overrun = false;
 }
 
 }  // namespace
@@ -133,11 +129,7 @@ void CANLIBAPI canInitializeLibrary(void) {
   Library& lib = library();
   pthread_mutex_lock(&lib.lock);
   if (!lib.initialized) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    const uint64_t epoch_us =
-        static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-    __atomic_store_n(&lib.epoch_us, epoch_us, __ATOMIC_RELAXED);
+    __atomic_store_n(&lib.epoch_us, clockNowUs(CLOCK_REALTIME), __ATOMIC_RELAXED);
     lib.initialized = true;
   }
   readInterfaceList(lib);
@@ -159,7 +151,7 @@ canStatus CANLIBAPI canSetBusParams(const CanHandle hnd, long freq, unsigned int
   {
     LockedHandle handle(hnd);
     if (handle.slot() == nullptr) return canERR_INVHANDLE;
-    memcpy(name, handle.slot()->interface_name, sizeof name);
+    memcpy(name, handle.slot()->opening.interface_name, sizeof name);
   }
   int32_t bit_rate;
   const canStatus checked = canlib_common::checkBusParams(freq, noSamp, &bit_rate);
@@ -172,11 +164,11 @@ canStatus CANLIBAPI canBusOn(const CanHandle hnd) {
   LockedHandle handle(hnd);
   HandleSlot* slot = handle.slot();
   if (slot == nullptr) return canERR_INVHANDLE;
-  const canStatus status = bringInterfaceOnBus(slot->interface_name, slot->fd);
+  const canStatus status = bringInterfaceOnBus(slot->opening.interface_name, slot->opening.fd);
   if (status == canOK) {
-    slot->bus_off = false;
-    if (!slot->on_bus) discardWaitingFrames(*slot);
-    slot->on_bus = true;
+    slot->opening.bus_off = false;
+    if (!slot->opening.on_bus) discardWaitingFrames(*slot);
+    slot->opening.on_bus = true;
   }
   return status;
 }

@@ -11,15 +11,15 @@ namespace {
 
 // The frames in flight are gone (bus-off, interface down): nobody will echo them.
 void forgetFramesInFlight(HandleSlot& slot) {
-  slot.pending_echoes = 0;
+  slot.opening.pending_echoes = 0;
   wakeSyncWaiters(slot);
 }
 
 void applyReport(HandleSlot& slot, const ControllerReport& report) {
-  if (report.rx_overflow) slot.hardware_overrun = true;
-  if (report.restarted || report.back_to_active) slot.bus_off = false;
+  if (report.rx_overflow) slot.opening.hardware_overrun = true;
+  if (report.restarted || report.back_to_active) slot.opening.bus_off = false;
   if (report.bus_off) {
-    slot.bus_off = true;
+    slot.opening.bus_off = true;
     forgetFramesInFlight(slot);
   }
 }
@@ -41,27 +41,28 @@ canStatus statusForSocketError(int error) {
   }
 }
 
-Intake takeFrameForReader(HandleSlot& slot, QueuedFrame* out, canStatus* failure) {
+Taken takeFrameForReader(HandleSlot& slot, QueuedFrame* out, canStatus* failure) {
   for (;;) {
     SocketFrame taken;
-    switch (takeFrame(slot.fd, &taken)) {
+    switch (takeFrame(slot.opening.fd, &taken)) {
       case Taken::kEmpty:
-        return Intake::kEmpty;
+        return Taken::kEmpty;
       case Taken::kFailed:
         if (errno == ENETDOWN) forgetFramesInFlight(slot);
         *failure = statusForSocketError(errno);
-        return Intake::kFailed;
+        return Taken::kFailed;
       case Taken::kFrame:
         break;
     }
-    if (taken.drop_count != slot.drops_seen) {
-      slot.drops_seen = taken.drop_count;
-      slot.software_overrun = true;
+    if (taken.drop_count != slot.opening.drops_seen) {
+      slot.opening.drops_seen = taken.drop_count;
+      slot.opening.software_overrun = true;
       // Own echoes may be among the lost frames: waiting for them would time out for ever.
       forgetFramesInFlight(slot);
     }
     if (taken.own_echo) {
-      if (slot.pending_echoes > 0 && --slot.pending_echoes == 0) wakeSyncWaiters(slot);
+      if (slot.opening.pending_echoes > 0 && --slot.opening.pending_echoes == 0)
+        wakeSyncWaiters(slot);
       continue;
     }
     ControllerReport report = {};
@@ -69,7 +70,7 @@ Intake takeFrameForReader(HandleSlot& slot, QueuedFrame* out, canStatus* failure
     applyReport(slot, report);
     if (kind == Received::kStateReport) continue;
     out->time_ms = canlibTimeMs(taken.time_us);
-    return Intake::kFrame;
+    return Taken::kFrame;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <linux/can/error.h>
 #include <string.h>
 
+#include "canlib_common/frame_limits.h"
+
 namespace socketcan {
 
 namespace {

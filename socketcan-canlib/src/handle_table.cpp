@@ -29,9 +29,10 @@ LockedHandle::~LockedHandle() {
 }
 
 void wakeSyncWaiters(HandleSlot& slot) {
-  if (slot.sync_waiters == 0 || slot.wake_signalled) return;
+  if (slot.opening.sync_waiters == 0 || slot.opening.wake_signalled) return;
   const uint64_t one = 1;
-  if (write(slot.wake_fd, &one, sizeof one) == sizeof one) slot.wake_signalled = true;
+  if (write(slot.opening.wake_fd, &one, sizeof one) == sizeof one)
+    slot.opening.wake_signalled = true;
 }
 
 unsigned long canlibTimeMs(uint64_t time_us) {

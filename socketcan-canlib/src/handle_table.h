@@ -14,14 +14,11 @@ namespace socketcan {
 
 constexpr int kMaxHandles = 128;
 
-// All zeros when free, so that the table takes no room in the library's file (.bss, not .data).
-struct HandleSlot {
-  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;  // every field below
-  pthread_cond_t idle = PTHREAD_COND_INITIALIZER;    // canClose waits here for canWriteSync
-  bool in_use = false;
-  bool sockets_open = false;  // fd and wake_fd; the slot is free once canClose has closed them
-  int fd = 0;                 // the CAN_RAW socket
-  int wake_fd = 0;            // an eventfd that wakes canWriteSync out of poll
+// What one opening of a handle holds, from canOpenChannel until canClose has closed its sockets;
+// canOpenChannel starts each opening from a fresh one.
+struct Opening {
+  int fd = 0;       // the CAN_RAW socket
+  int wake_fd = 0;  // an eventfd that wakes canWriteSync out of poll
   int channel = 0;
   int open_flags = 0;
   char interface_name[IF_NAMESIZE] = {};
@@ -34,6 +31,15 @@ struct HandleSlot {
   bool software_overrun = false;
   bool hardware_overrun = false;
   ReceiveQueue queued;
+};
+
+// All zeros when free, so that the table takes no room in the library's file (.bss, not .data).
+struct HandleSlot {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;  // every field below
+  pthread_cond_t idle = PTHREAD_COND_INITIALIZER;    // canClose waits here for canWriteSync
+  bool in_use = false;
+  bool sockets_open = false;  // fd and wake_fd; the slot is free once canClose has closed them
+  Opening opening;            // meaningful while sockets_open
 };
 
 struct Library {

@@ -8,11 +8,6 @@
 
 namespace canlib_common {
 
-constexpr long kStandardIdLimit = 0x800;
-constexpr long kExtendedIdLimit = 0x20000000;
-constexpr unsigned int kMaxClassicDlc = 8;
-constexpr unsigned int kMaxLargeDlc = 15;  // the DLC field has four bits
-
 // A frame canWrite was asked to send, checked. Its data stays in the caller's buffer.
 struct FrameToWrite {
   uint32_t id;
@@ -28,11 +23,6 @@ struct FrameToWrite {
 // that has some. No type flag means a standard id.
 canStatus checkWriteArguments(long id, const void* msg, unsigned int dlc, unsigned int flag,
                               int open_flags, FrameToWrite* frame);
-
-// The data bytes a frame of this DLC carries: a classic frame has at most 8 whatever its DLC.
-inline unsigned int dataBytes(unsigned int dlc) {
-  return dlc < kMaxClassicDlc ? dlc : kMaxClassicDlc;
-}
 
 }  // namespace canlib_common
 

@@ -4,6 +4,7 @@
 #include "bus/simulated_bus.h"
 #include "calls/canlib_call.h"
 #include "canlib_common/bus_params.h"
+#include "canlib_common/exclusive_open.h"
 #include "canlib_common/open_flags.h"
 
 using namespace vcan;
@@ -26,14 +27,11 @@ int openChannel(Bus& bus, int channel, int flags) {
   if (channel < 0 || channel >= bus.local.channel_count) return canERR_NOTFOUND;
   // Handles of processes that are gone neither hold a channel nor take up a slot.
   reclaimDeadOwners(bus);
-  // An exclusive holder keeps others out, in whichever process, and an exclusive open needs the
-  // channel to itself, unless the newcomer overrides.
-  if (!(flags & canOPEN_OVERRIDE_EXCLUSIVE)) {
-    for (const HandleSlot& slot : bus.shared.handles) {
-      if (!slot.in_use || slot.channel != channel) continue;
-      if ((slot.open_flags & canOPEN_EXCLUSIVE) || (flags & canOPEN_EXCLUSIVE)) {
-        return canERR_NOCHANNELS;
-      }
+  // Exclusivity holds across processes: every slot on the bus counts.
+  for (const HandleSlot& slot : bus.shared.handles) {
+    if (slot.in_use && slot.channel == channel &&
+        canlib_common::exclusiveOpenConflicts(slot.open_flags, flags)) {
+      return canERR_NOCHANNELS;
     }
   }
   return openHandle(bus, channel, flags);

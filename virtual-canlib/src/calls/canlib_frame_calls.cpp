@@ -3,6 +3,7 @@
 
 #include "bus/simulated_bus.h"
 #include "calls/canlib_call.h"
+#include "canlib_common/received_frame.h"
 #include "canlib_common/sync_deadline.h"
 #include "canlib_common/write_arguments.h"
 #include "transport/platform.h"
@@ -63,18 +64,18 @@ canStatus readFrame(Bus& bus, CanHandle hnd, long* id, void* msg, unsigned int* 
   if (slot->receive.count() == 0) return canERR_NOMSG;
 
   *frame = slot->receive.pop();
-  if (slot->overrun_pending) {
-    frame->flags |= canMSGERR_SW_OVERRUN;
-    slot->overrun_pending = 0;
-  }
-  // Only the frame's own data bytes are written; the rest of the caller's buffer stays as it was.
-  if (msg != nullptr && !(frame->flags & canMSG_RTR)) {
-    memcpy(msg, frame->data, canlib_common::dataBytes(frame->dlc));
-  }
-  if (id != nullptr) *id = frame->id;
-  if (dlc != nullptr) *dlc = frame->dlc;
-  if (flag != nullptr) *flag = frame->flags;
-  if (time != nullptr) *time = frame->time_ms;
+  const canlib_common::ReceivedFrame received = {
+      frame->id,
+      frame->dlc,
+      frame->flags,
+      frame->data,
+      frame->time_ms,
+      slot->overrun_pending != 0,  // software overrun
+      false,                       // a simulated controller never overflows
+  };
+  slot->overrun_pending = 0;
+  // The call log records the frame as the caller got it.
+  frame->flags = canlib_common::handOutToReader(received, id, msg, dlc, flag, time);
   return canOK;
 }
 
