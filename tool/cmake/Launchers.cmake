@@ -2,6 +2,11 @@
 # the install with paths relative to itself. Written at the end of the configuration, when every
 # CANlib provider has been registered. Included by ../CMakeLists.txt after the tool's jar, with
 # velmora_tool_runtime_jars set; sets velmora_tool_launcher, the build tree's launcher.
+#
+# The launcher names the library to the loader (VelmoraNatives, -Dvelmora.library) and the CANlib
+# chosen (-Dvelmora.canlib); the loader finds our CANlibs beside the library as it does in an
+# install. The build tree gets that layout as links in natives/: libVelmoraJava.so and
+# <provider>/libcanlib.so.1, the install has it already (jni/ and velmora/<provider>/).
 set(velmora_tool_launcher ${CMAKE_CURRENT_BINARY_DIR}/velmora-can)
 
 function(velmora_write_launcher template output library_dir class_path default_java default_java_text
@@ -12,10 +17,8 @@ function(velmora_write_launcher template output library_dir class_path default_j
   set(options "")
   foreach(provider IN LISTS providers)
     string(REGEX REPLACE "=.*" "" name "${provider}")
-    string(REGEX REPLACE "^[^=]*=" "" target "${provider}")
-    cmake_language(CALL ${ARGN} "${name}" "${target}" folder)
-    string(APPEND launcher_providers "  \"${name}=${folder}\"\n")
-    string(APPEND launcher_provider_help "#   --${name}  the libcanlib.so.1 in ${folder}\n")
+    string(APPEND launcher_providers "  ${name}\n")
+    string(APPEND launcher_provider_help "#   --${name}  our ${name} CANlib\n")
     list(APPEND options "--${name}")
   endforeach()
   string(REGEX REPLACE "\n$" "" launcher_providers "${launcher_providers}")
@@ -32,13 +35,26 @@ function(velmora_write_launcher template output library_dir class_path default_j
                         WORLD_EXECUTE)
 endfunction()
 
-function(velmora_build_tree_provider_folder name target result)
-  set(${result} "$<TARGET_FILE_DIR:${target}>" PARENT_SCOPE)
-endfunction()
-function(velmora_installed_provider_folder name target result)
-  file(RELATIVE_PATH folder "${CMAKE_INSTALL_FULL_BINDIR}"
-       "${CMAKE_INSTALL_FULL_LIBDIR}/velmora/${name}")
-  set(${result} "$here/${folder}" PARENT_SCOPE)
+# The build tree's natives/ folder, laid out as the loader looks for our CANlibs beside the
+# library: links, so a rebuilt library is taken without copying. The tool depends on it, so
+# building the tool builds every CANlib its launcher offers.
+function(velmora_link_build_tree_natives natives_dir)
+  get_property(providers GLOBAL PROPERTY VELMORA_CANLIB_PROVIDERS)
+  set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${natives_dir}
+               COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:VelmoraJava>
+                       ${natives_dir}/$<TARGET_FILE_NAME:VelmoraJava>)
+  set(targets VelmoraJava)
+  foreach(provider IN LISTS providers)
+    string(REGEX REPLACE "=.*" "" name "${provider}")
+    string(REGEX REPLACE "^[^=]*=" "" target "${provider}")
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${natives_dir}/${name}
+                         COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${target}>
+                                 ${natives_dir}/${name}/$<TARGET_FILE_NAME:${target}>)
+    list(APPEND targets ${target})
+  endforeach()
+  add_custom_target(velmora_can_natives ${commands} VERBATIM)
+  add_dependencies(velmora_can_natives ${targets})
+  add_dependencies(velmora_can_tool velmora_can_natives)
 endfunction()
 
 function(velmora_write_launchers template output_dir)
@@ -63,16 +79,25 @@ function(velmora_write_launchers template output_dir)
   string(JOIN ":" installed_class_path ${installed_class_path})
   file(RELATIVE_PATH library_dir "${CMAKE_INSTALL_FULL_BINDIR}"
        "${CMAKE_INSTALL_PREFIX}/${VELMORA_INSTALL_JNIDIR}")
+  # The installed launcher names only the library: the loader looks for our CANlibs in
+  # ../velmora/<provider>/ beside its folder, so the install layout must keep them there.
+  cmake_path(SET beside_library NORMALIZE "${VELMORA_INSTALL_JNIDIR}/../velmora")
+  cmake_path(SET provider_dir NORMALIZE "${VELMORA_INSTALL_PROVIDERDIR}")
+  if(NOT beside_library STREQUAL provider_dir)
+    message(FATAL_ERROR "our CANlibs install into ${VELMORA_INSTALL_PROVIDERDIR}, but "
+                        "VelmoraNatives looks for them in ${beside_library} (beside "
+                        "${VELMORA_INSTALL_JNIDIR}); keep the two together in "
+                        "packaging/cmake/VelmoraInstall.cmake")
+  endif()
 
-  velmora_write_launcher(${template} ${output_dir}/velmora-can "$<TARGET_FILE_DIR:VelmoraJava>"
+  velmora_link_build_tree_natives(${output_dir}/natives)
+  velmora_write_launcher(${template} ${output_dir}/velmora-can "${output_dir}/natives"
     "${build_class_path}" "${Java_JAVA_EXECUTABLE}" "${Java_JAVA_EXECUTABLE}"
-    "build the tool (cmake --build <build dir> --target velmora_can_tool)"
-    velmora_build_tree_provider_folder)
+    "build the tool (cmake --build <build dir> --target velmora_can_tool)")
   velmora_write_launcher(${template} ${output_dir}/installed/velmora-can "$here/${library_dir}"
     "${installed_class_path}" "\${JAVA_HOME:+\$JAVA_HOME/bin/}java"
     "\$JAVA_HOME/bin/java, or java on PATH"
-    "the installation is incomplete; install it again"
-    velmora_installed_provider_folder)
+    "the installation is incomplete; install it again")
 endfunction()
 # A deferred call reads its arguments when it runs, so EVAL writes this folder's values into it.
 cmake_language(EVAL CODE "

@@ -40,7 +40,7 @@ expect 0 "velmora-can $version" "" -- --version
 expect 0 "" "$bus_notice" -- --virtual dump --channel 1 --time 0.3
 # The library's own messages, one line, status 1; for a channel that cannot be opened, what to check.
 expect 1 "" "$bus_notice
-velmora-can: Cannot open CAN channel 99: No error; check the channel number and that the interface is plugged in and its driver loaded (the virtual CANlib has channels 0 and 1 unless VIRTUAL_CANLIB_CHANNELS says otherwise)" -- \
+velmora-can: Cannot open CAN channel 99: No error; the virtual CANlib has channels 0 and 1 unless VIRTUAL_CANLIB_CHANNELS says otherwise" -- \
   --virtual dump --channel 99
 expect 1 "" "$bus_notice
 velmora-can: canSetBusParams failed, stat=-1: Error in parameter" -- --virtual dump --bitrate 2000000
@@ -54,16 +54,41 @@ expect 2 "" "velmora-can: bad frame '12#01': the identifier takes 3 hex digits (
 # The launcher's own mistakes and missing pieces: one line each, never a shell error or status 127.
 VELMORA_JAVA=/nonexistent/java expect 1 "" "velmora-can: cannot run VELMORA_JAVA=/nonexistent/java: no such program; set it to a java of Java 17 or later, or unset it" -- \
   --virtual dump
-# Without --virtual the tool takes the system's CANlib; where the loader finds none, it says so.
+# The CANlibs of ours this launcher offers (--virtual, and --socketcan where that one is built).
+offered=$(sed -n '/^providers=(/,/^)/s/^  \([a-z]*\)$/--\1/p' "$launcher" | sed ':a;N;$!ba;s/\n/ or /g')
+case "$offered" in --virtual*) ;; *) echo "FAIL: the launcher offers no --virtual ($offered)"; failed=1 ;; esac
+
+# On the SocketCAN CANlib a channel that cannot be opened gets that CANlib's hint: the CAN
+# interfaces it found (none on a machine without CAN hardware or vcan) and how to make one.
+if [[ " $offered " != *" --socketcan "* ]]; then
+  echo "skipped: the SocketCAN hint (this tree has no SocketCAN CANlib)"
+elif grep -qx 280 /sys/class/net/*/type 2>/dev/null; then
+  echo "skipped: the SocketCAN hint for no interface (this machine has a CAN interface)"
+else
+  unset VELMORA_SOCKETCAN_INTERFACES
+  expect 1 "" "velmora-can: Cannot open CAN channel 0: No error; the SocketCAN CANlib found no CAN interface, so it has no channels ('ip -details link show type can' lists them, 'type vcan' the virtual ones); make a virtual one with 'sudo modprobe vcan && sudo ip link add dev vcan0 type vcan && sudo ip link set up vcan0'; VELMORA_SOCKETCAN_INTERFACES (e.g. can0,vcan0) names the interfaces to use, in its order" -- \
+    --socketcan dump
+fi
+
+# Without --virtual the tool takes the system's CANlib; where the loader finds none, the loader
+# says so and what to install, and the tool names its options for ours.
 if /sbin/ldconfig -p | grep '^[[:space:]]*libcanlib\.so\.1 ' >/dev/null; then
   echo "skipped: the no-CANlib message (this machine has a libcanlib.so.1 installed)"
 else
-  # The advice names every CANlib of ours that this launcher offers (--virtual, and --socketcan
-  # where that one is built).
-  offered=$(sed -n 's/^  "\([a-z]*\)=.*/--\1/p' "$launcher" | sed ':a;N;$!ba;s/\n/ or /g')
-  case "$offered" in --virtual*) ;; *) echo "FAIL: the launcher offers no --virtual ($offered)"; failed=1 ;; esac
-  LD_LIBRARY_PATH= expect 1 "" "velmora-can: no libcanlib.so.1 found: install Kvaser's CANlib (linuxcan) or add its folder to LD_LIBRARY_PATH; or run on one of ours with $offered" -- \
-    dump
+  LD_LIBRARY_PATH= VELMORA_JAVA_OPTS=-Xcheck:jni "$launcher" dump >"$out" 2>"$err"
+  status=$?
+  message=$(cat "$err")
+  if [ "$status" -eq 1 ] && [ -z "$(cat "$out")" ] && [ "$(wc -l <"$err")" -eq 1 ] &&
+    [[ "$message" == "velmora-can: VelmoraNatives: the system's CANlib (libcanlib.so.1) was not found. "* ]] &&
+    [[ "$message" == *" velmora-can chose the system's CANlib; $offered chooses one of ours." ]]; then
+    echo "ok: velmora-can dump without a system CANlib: the loader's message and the tool's options"
+  else
+    echo "FAIL: velmora-can dump without a system CANlib: status $status (expected 1), stdout:"
+    cat "$out"
+    echo "  stderr (expected one line: the loader's missing-CANlib message, then $offered):"
+    cat "$err"
+    failed=1
+  fi
 fi
 
 exit "$failed"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The tool loads the library the way the Windows launcher (velmora-can.cmd) asks it to: the
-# library named by -Dvelmora.library, and the CANlib chosen by -Dvelmora.canlib from the folder
-# beside it (virtual/). Run here on Linux's JVM with a folder laid out as the Windows zip:
+# The tool loads the library the way both launchers ask it to, without them: the library named by
+# -Dvelmora.library, and the CANlib chosen by -Dvelmora.canlib from the folder beside it
+# (virtual/). Run here on Linux's JVM with a folder laid out as the Windows zip:
 #   - velmora.canlib=virtual: the demo runs on the virtual CANlib, nothing on LD_LIBRARY_PATH;
 #   - velmora.canlib=system: the system's CANlib is taken, and this machine has none, so the tool
 #     says so (skipped where a libcanlib.so.1 is installed: it would open real channels).

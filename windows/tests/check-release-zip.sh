@@ -152,10 +152,13 @@ expect "virtual on purpose with Kvaser's driver installed: the zip's virtual can
 launcher="$home\\velmora-can.cmd"
 run win64 "$prefix" cmd /c "$launcher"
 expect "velmora-can.cmd without arguments: its usage" 2 \
-"usage: velmora-can.cmd [--virtual] dump|send|demo [options]
+"usage: velmora-can.cmd [--virtual] dump|send|monitor|replay|demo [options]
        velmora-can.cmd --help      all commands and options
   --virtual  the virtual CANlib, virtual\\canlib32.dll: a simulated bus. Without it,
              VelmoraJava.dll uses the canlib32.dll installed with Kvaser's driver.
+  monitor    in a console window: the table redrawn in place with ANSI sequences, no
+             keys (stop it with Ctrl-C or --time; --stale drops quiet rows); with its
+             output piped or redirected: a plain-text table every --interval.
 needs Java 17 or later: set JAVA_HOME, or put java.exe on PATH"
 
 run win64 "$prefix" cmd /c "$launcher" --virtual demo

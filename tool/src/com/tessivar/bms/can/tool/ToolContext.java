@@ -1,6 +1,7 @@
 package com.tessivar.bms.can.tool;
 
 import com.tessivar.bms.can.kvaser.VelmoraNatives;
+import com.tessivar.bms.can.kvaser.VelmoraNatives.Canlib;
 import com.tessivar.bms.can.tool.bus.CanChannel;
 import java.io.PrintStream;
 
@@ -10,6 +11,8 @@ import java.io.PrintStream;
  */
 public final class ToolContext {
   public static final String PROGRAM = "velmora-can";
+  /** The launcher's CANlib options, e.g. "--virtual or --socketcan", for the tool's advice. */
+  static final String CANLIB_OPTIONS_PROPERTY = "velmora.canlib.options";
 
   public final PrintStream out;
   public final PrintStream err;
@@ -23,32 +26,42 @@ public final class ToolContext {
     this.stop = stop;
   }
 
-  /** Loads VelmoraJava once; a failure says how to point the JVM at it. */
+  /**
+   * The CANlib the launcher chose ({@code velmora.canlib}); the system's where none is named, as
+   * the loader takes it. A value the loader does not know never gets past {@link #loadLibrary}.
+   */
+  static Canlib chosenCanlib() {
+    String choice = System.getProperty(VelmoraNatives.CANLIB_PROPERTY, "").trim();
+    for (Canlib canlib : Canlib.values()) {
+      if (canlib.folderName().equalsIgnoreCase(choice)) return canlib;
+    }
+    return Canlib.SYSTEM;
+  }
+
+  /**
+   * Loads VelmoraJava once, through the project's loader as any program using the library does:
+   * the launcher names the library (velmora.library) and the CANlib (velmora.canlib). The loader's
+   * message says what is missing and what to do; the tool adds its own options for our CANlibs.
+   */
   public void loadLibrary() throws Exception {
     if (libraryLoaded) return;
     try {
-      if (System.getProperty(VelmoraNatives.LIBRARY_PROPERTY) != null) {
-        // The Windows launcher names the DLL: the loader then loads the chosen canlib32.dll by
-        // full path first, the one way to choose it over the system folder's.
-        VelmoraNatives.load();
-      } else {
-        System.loadLibrary("VelmoraJava");
-      }
+      VelmoraNatives.load();
     } catch (UnsatisfiedLinkError e) {
-      // The launcher says which CANlib it asked for and how to ask for one of ours instead.
-      if (String.valueOf(e.getMessage()).contains("libcanlib.so.1")
-          && "system".equals(System.getProperty(VirtualBusNotice.PROVIDER_PROPERTY))) {
-        throw new Exception("no libcanlib.so.1 found: install Kvaser's CANlib (linuxcan) or add"
-                + " its folder to LD_LIBRARY_PATH; or run on one of ours with "
-                + System.getProperty("velmora.canlib.options", "--virtual"),
-            e);
-      }
-      throw new Exception("cannot load the VelmoraJava library (" + e.getMessage()
-              + "); run the tool through its launcher, or point -Djava.library.path at the folder"
-              + " that holds it",
+      throw new Exception(loadFailureMessage(e.getMessage(), chosenCanlib(),
+                              System.getProperty(CANLIB_OPTIONS_PROPERTY, "--virtual")),
           e);
+    } catch (IllegalArgumentException e) { // a velmora.canlib the loader does not know
+      throw new Exception(e.getMessage(), e);
     }
     libraryLoaded = true;
+  }
+
+  /** The loader's message, and on the system's CANlib how this tool chooses one of ours. */
+  static String loadFailureMessage(String loaderMessage, Canlib chosen, String options) {
+    if (chosen != Canlib.SYSTEM) return loaderMessage;
+    return loaderMessage + " " + PROGRAM + " chose the system's CANlib; " + options
+        + " chooses one of ours.";
   }
 
   /** Opens a channel for a command that meets other programs on the bus. */

@@ -1,5 +1,6 @@
 package com.tessivar.bms.can.tool;
 
+import com.tessivar.bms.can.kvaser.VelmoraNatives.Canlib;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -7,35 +8,34 @@ import java.util.Map;
 
 /**
  * The line that tells, on the virtual CANlib, which simulated bus a command is on: every program of
- * a user meets on one bus by default, so frames from strangers are no surprise. The launcher says
- * which CANlib it chose through the system property {@code velmora.canlib}.
+ * a user meets on one bus by default (on Windows, every program of the user's logon session), so
+ * frames from strangers are no surprise. The names are the virtual CANlib's: on Linux
+ * {@code velmora-<uid>}, on Windows {@code velmora}, unless {@code VIRTUAL_CANLIB_BUS} names
+ * another; {@code %p} in it makes the bus the process's own.
  */
 final class VirtualBusNotice {
-  static final String PROVIDER_PROPERTY = "velmora.canlib";
   static final String BUS_VARIABLE = "VIRTUAL_CANLIB_BUS";
 
   private VirtualBusNotice() {}
 
   /** The notice for this process, or null when it is not on the virtual CANlib. */
   static String forThisProcess() {
-    if (!"virtual".equals(System.getProperty(PROVIDER_PROPERTY))) return null;
+    if (ToolContext.chosenCanlib() != Canlib.VIRTUAL) return null;
     return describe(System.getenv(), System.getProperty("os.name", ""), userId());
   }
 
   static String describe(Map<String, String> environment, String osName, String userId) {
-    if (osName.startsWith("Windows")) {
-      return "on the virtual CANlib: a bus of this program's own (on Windows no other program"
-          + " shares it)";
-    }
+    boolean windows = osName.startsWith("Windows");
     String bus = environment.get(BUS_VARIABLE);
     if (bus != null && bus.contains("%p")) {
       return "on the virtual CANlib: bus '" + bus + "', a bus of this program's own";
     }
-    boolean chosen = bus != null && !bus.isEmpty();
-    String name = chosen ? bus : "velmora-" + userId;
-    return "on the virtual CANlib: bus '" + name + "'"
-        + (chosen ? " (from " + BUS_VARIABLE + ")"
-                  : ", shared by all your programs on it; " + BUS_VARIABLE + " picks another");
+    if (bus != null && !bus.isEmpty()) {
+      return "on the virtual CANlib: bus '" + bus + "' (from " + BUS_VARIABLE + ")";
+    }
+    return "on the virtual CANlib: bus '" + (windows ? "velmora" : "velmora-" + userId)
+        + "', shared by all your programs on it" + (windows ? " in this logon session" : "") + "; "
+        + BUS_VARIABLE + " picks another";
   }
 
   // The owner of /proc/self is this process's user; Java has no other portable way to ask.
