@@ -37,9 +37,12 @@ public final class ReplayTimingBench {
     int frameCount = args.length > 0 ? Integer.parseInt(args[0]) : 10_000;
     System.loadLibrary("VelmoraJava");
     Path log = writeLog(frameCount);
+    // Held in memory, so that the figures are the pacing's alone, without the reading.
     List<ScheduledFrame> frames = new ArrayList<>();
-    for (LoggedFrame logged : CanLogReader.read(log).frames()) {
-      frames.add(new ScheduledFrame(0, logged.offsetNanos(), logged.frame()));
+    try (CanLogReader reader = CanLogReader.open(log)) {
+      for (LoggedFrame logged = reader.next(); logged != null; logged = reader.next()) {
+        frames.add(new ScheduledFrame(0, logged.offsetNanos(), logged.frame()));
+      }
     }
     Files.delete(log);
     long lastOffsetNanos = frames.get(frames.size() - 1).offsetNanos();
@@ -56,7 +59,7 @@ public final class ReplayTimingBench {
       long cpuBefore = threads.getCurrentThreadCpuTime();
       long wallBefore = System.nanoTime();
       int[] index = {0};
-      Replayer.replay(frames, 1, pacer, true, new StopRequest(), frame -> {
+      Replayer.replay(Replayer.inMemory(frames), 1, pacer, true, new StopRequest(), frame -> {
         long handedOver = System.nanoTime();
         errorNanos[index[0]] = handedOver - pacer.deadlineOf(frame.offsetNanos());
         sender.send(frame.frame());

@@ -7,13 +7,19 @@
   bad-logs   logs that cannot be replayed: one line on stderr with the file and line number,
              status 2, and no frame on the bus.
   interrupt  Ctrl-C (SIGINT) stops a replay between frames: it says so, the frames before went out.
-  dump-log   `dump --log` writes a log; can-utils' log2asc converts it and python-can reads the
-             ASC: the frames that were sent. The same log replayed gives them again.
+  dump-log   `dump --log` writes a log of frames only (what it cannot know goes to stderr);
+             python-can reads it as written, and can-utils' log2asc converts it and python-can
+             reads the ASC: the frames that were sent. The same log replayed gives them again.
+  changed    a log appended to while it is replayed: the replay stops with status 2 and says so,
+             after frames that went out whole and in order.
+  long       a log far larger than the heap (300,000 frames, -Xmx32m): replay reads it in passes
+             and sends every frame.
 
 Usage: check_logs.py CASE LAUNCHER FRAME_RECEIVER
 Exits 77 (skipped) when python-can or can-utils is missing.
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -137,6 +143,16 @@ def case_peers(launcher, bus, workdir):
         check(received == expected,
               "replay %s: frame_receiver got exactly the logged frames" % os.path.basename(log),
               "\n  got      %s\n  expected %s" % (received, expected))
+    # A pipe cannot be read twice: replay copies it to a file of its own first.
+    bus.start_receiver()
+    with open(candump) as log:
+        result = subprocess.run([launcher, "--virtual", "replay", "/dev/stdin"], env=bus.env,
+                                input=log.read(), capture_output=True,
+                                text=True, timeout=120)
+    received = bus.received()
+    check(result.returncode == 0 and received == expected,
+          "replay /dev/stdin from a pipe sends the logged frames",
+          " (%d: %s)\n  got %s" % (result.returncode, result.stderr.strip(), received))
 
 
 def case_interrupt(launcher, bus, workdir):
@@ -243,10 +259,18 @@ def case_dump_log(launcher, bus, workdir):
           ": status %d, %s" % (dump.returncode, err.strip()))
     with open(log) as text:
         lines = text.read().splitlines()
-    check(lines[0].startswith("# velmora-can ") and "0xFF" in lines[0],
-          "the log opens with the comment on trailing 0xFF bytes", ": %r" % lines[0])
-    check(all(line.startswith("(") and " can1 " in line for line in lines[1:]),
-          "every frame line is (SECONDS.MICROSECONDS) can1 ID#DATA")
+    check("Trailing 0xFF data bytes were taken as padding" in err,
+          "dump --log says on stderr what the log cannot know", ": %r" % err)
+    check(lines and all(re.fullmatch(r"\(\d+\.\d{6}\) can1 [0-9A-F]+#[0-9A-F]*", line)
+                        for line in lines),
+          "every line of the log is (SECONDS.MICROSECONDS) can1 ID#DATA", ": %r" % lines[:3])
+
+    # python-can's reader takes the log as written.
+    read_back = [send_form(m.arbitration_id, m.is_extended_id, bytes(m.data))
+                 for m in can.LogReader(log)]
+    read_back = [frame for frame in read_back if frame != PROBE]
+    check(read_back == frames, "python-can reads the log as written: the frames sent",
+          "\n  got      %s\n  expected %s" % (read_back, frames))
 
     asc = os.path.join(workdir, "dump.asc")
     subprocess.run(["log2asc", "-I", log, "-O", asc, "can1"], check=True)
@@ -265,13 +289,65 @@ def case_dump_log(launcher, bus, workdir):
           " (%s)\n  got %s" % (result.stderr.strip(), received))
 
 
+def case_changed(launcher, bus, workdir):
+    """A log appended to while it is replayed stops the replay, which says how far it got."""
+    log = os.path.join(workdir, "growing.log")
+    lines = ["(%d.%06d) can0 %03X#%04X\n" % (1700000000 + i // 100, i % 100 * 10000, 0x100 + i, i)
+             for i in range(100)]  # 1 s at 10 ms
+    with open(log, "w") as text:
+        text.writelines(lines)
+    bus.start_receiver()
+    replay = subprocess.Popen([launcher, "--virtual", "replay", "--loops", "3", log], env=bus.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    while os.path.getsize(bus.receiver_out.name) < 100 and replay.poll() is None:  # sending
+        time.sleep(0.05)
+    with open(log, "a") as text:
+        text.write(lines[0])
+    out, err = replay.communicate(timeout=60)
+    received = bus.received()
+    message = err.strip().splitlines()[-1] if err.strip() else ""
+    check(replay.returncode == 2 and message.startswith("velmora-can: %s changed while it was"
+                                                        " replayed (" % log)
+          and ("stopped after %d frames." % len(received)) in message and out == "",
+          "a log changed during the replay stops it with status 2, saying how many frames went out",
+          ": %d, %r, %d frames received" % (replay.returncode, err, len(received)))
+    expected = [line.split()[2] for line in lines] * 3
+    check(0 < len(received) < len(expected) and received == expected[:len(received)],
+          "the frames before the change went out in order")
+
+
+def case_long(launcher, bus, workdir):
+    """300,000 frames do not fit a 32 MB heap as objects: replay must stream them."""
+    count = 300000
+    log = os.path.join(workdir, "long.log")
+    with open(log, "w") as text:
+        for i in range(count):
+            text.write("(%d.%06d) can0 %03X#%016X\n" % (1700000000 + i // 1000, i % 1000 * 1000,
+                                                        i % 0x800, i))
+    bus.start_receiver()
+    env = dict(bus.env, VELMORA_JAVA_OPTS="-Xmx32m")
+    result = subprocess.run([launcher, "--virtual", "replay", "--no-timing", log], env=env,
+                            capture_output=True, text=True, timeout=300)
+    received = bus.received()
+    check(result.returncode == 0
+          and result.stdout.startswith("velmora-can: sent %d frames from " % count),
+          "replay of %d frames under -Xmx32m sends every frame" % count,
+          ": %d, %r, %r" % (result.returncode, result.stdout, result.stderr[-500:]))
+    # The receiver's queue may overrun at full speed; what it got is frames of the log, in order
+    # (each frame's data is its index).
+    indices = [int(frame.split("#")[1], 16) for frame in received]
+    in_log = all(received[n] == "%03X#%016X" % (i % 0x800, i) for n, i in enumerate(indices))
+    check(indices and in_log and indices == sorted(set(indices)),
+          "the receiver got frames of the log in order (%d of %d)" % (len(received), count))
+
+
 def main():
     case, launcher, receiver = sys.argv[1:4]
     workdir = tempfile.mkdtemp(prefix="velmora-logs-")
     bus = Bus(receiver, workdir)
     try:
         {"peers": case_peers, "interrupt": case_interrupt, "bad-logs": case_bad_logs,
-         "dump-log": case_dump_log}[case](
+         "dump-log": case_dump_log, "changed": case_changed, "long": case_long}[case](
             launcher, bus, workdir)
     finally:
         bus.close()

@@ -23,12 +23,15 @@ import picocli.CommandLine.ParameterException;
     description = "CAN frames on Kvaser's CANlib (or the virtual one) through VelmoraJava.",
     footer = {"", "CANlib: the system's libcanlib.so.1 (Kvaser's), or ours with the launcher's",
         "${sys:velmora.canlib.options:---virtual} (anywhere on the command line).",
-        "Exit status: 0 done, 1 the CAN library failed, 2 bad command line or log file.",
+        "Exit status: 0 done, 1 the CAN library failed, 2 bad command line or log file,",
+        "141 output closed (e.g. by | head).",
         "Shell completion: source <(velmora-can generate-completion)"})
 public final class VelmoraCan implements Callable<Integer> {
   public static final int EXIT_OK = 0;
   public static final int EXIT_CAN_FAILURE = 1;
   static final int EXIT_USAGE = 2;
+  /** Output gone: what a shell reports for a program that SIGPIPE ended (128 + 13). */
+  static final int EXIT_OUTPUT_CLOSED = 141;
 
   private VelmoraCan() {}
 
@@ -55,7 +58,19 @@ public final class VelmoraCan implements Callable<Integer> {
     cli.setErr(new PrintWriter(err, true));
     cli.setParameterExceptionHandler(VelmoraCan::reportUsageMistake);
     cli.setExecutionExceptionHandler((failure, command, parsed) -> report(failure, err));
-    return cli.execute(args);
+    return guarded(() -> cli.execute(args), err);
+  }
+
+  /**
+   * Runs {@code body}; what the tool did not foresee (an Error such as OutOfMemoryError, which
+   * picocli passes on untouched) still ends in one line and status 1, never a stack trace.
+   */
+  static int guarded(Callable<Integer> body, PrintStream err) {
+    try {
+      return body.call();
+    } catch (Throwable failure) {
+      return reportUnforeseen(failure, err);
+    }
   }
 
   @Override
@@ -71,8 +86,9 @@ public final class VelmoraCan implements Callable<Integer> {
     return EXIT_USAGE;
   }
 
-  private static int report(Exception failure, PrintStream err) throws Exception {
-    if (failure instanceof RuntimeException) throw failure; // the tool's own fault: keep the trace
+  private static int report(Exception failure, PrintStream err) {
+    if (failure instanceof RuntimeException) return reportUnforeseen(failure, err);
+    if (failure instanceof OutputClosedException) return EXIT_OUTPUT_CLOSED;
     if (failure instanceof UsageException) {
       err.println(ToolContext.PROGRAM + ": " + failure.getMessage());
       return EXIT_USAGE;
@@ -82,6 +98,21 @@ public final class VelmoraCan implements Callable<Integer> {
     for (Throwable also : failure.getSuppressed()) {
       err.println(ToolContext.PROGRAM + ": also: " + describe(also));
     }
+    return EXIT_CAN_FAILURE;
+  }
+
+  private static int reportUnforeseen(Throwable failure, PrintStream err) {
+    String line;
+    if (failure instanceof OutOfMemoryError) {
+      line = "out of memory (" + failure.getMessage()
+          + "); give the JVM more with VELMORA_JAVA_OPTS, e.g. -Xmx1g";
+    } else {
+      // Where it happened is enough for a report of the tool's fault.
+      StackTraceElement[] trace = failure.getStackTrace();
+      line = "internal error: " + failure + (trace.length > 0 ? " at " + trace[0] : "")
+          + "; please report it";
+    }
+    err.println(ToolContext.PROGRAM + ": " + line.replaceAll("\\R+", " "));
     return EXIT_CAN_FAILURE;
   }
 

@@ -3,6 +3,7 @@ package com.tessivar.bms.can.tool.command;
 import com.tessivar.bms.can.tool.Arguments;
 import com.tessivar.bms.can.tool.BitRateOption;
 import com.tessivar.bms.can.tool.ChannelOptions;
+import com.tessivar.bms.can.tool.OutputClosedException;
 import com.tessivar.bms.can.tool.ToolContext;
 import com.tessivar.bms.can.tool.VelmoraCan;
 import com.tessivar.bms.can.tool.bus.CanChannel;
@@ -16,7 +17,10 @@ import picocli.CommandLine.Command;
 import picocli.CommandLine.Mixin;
 import picocli.CommandLine.Option;
 
-/** {@code dump}: prints every frame received on one channel until stopped, counted or timed out. */
+/**
+ * {@code dump}: prints every frame received on one channel until stopped, counted or timed out, or
+ * until its output is gone.
+ */
 @Command(name = "dump", mixinStandardHelpOptions = true,
     description = {"Print the frames received on a channel, one line each.",
         "Until Ctrl-C, --count or --time:  ch0  123   [2]  01 02"})
@@ -54,8 +58,12 @@ public final class DumpCommand implements Callable<Integer> {
     Arguments.checkRange("--count", count, 0, Integer.MAX_VALUE);
     Deadline deadline = time == null ? Deadline.never()
                                      : Deadline.afterMillis(Arguments.parseSeconds("--time", time));
-    try (CandumpLogWriter logWriter = log == null ? null : CandumpLogWriter.create(log, allBytes);
+    try (CandumpLogWriter logWriter = log == null ? null : CandumpLogWriter.create(log);
          CanChannel channel = context.openChannel(channelNumber, bitrate, allBytes)) {
+      // The log holds frames only, so what it cannot know is said where the user sees it.
+      if (logWriter != null) {
+        context.err.println(ToolContext.PROGRAM + ": " + CandumpLogWriter.paddingNote(allBytes));
+      }
       for (int received = 0; count == 0 || received < count; received++) {
         CanFrame frame = channel.poll();
         if (frame == null) {
@@ -70,6 +78,8 @@ public final class DumpCommand implements Callable<Integer> {
         }
         if (logWriter != null) logWriter.write(channel.number(), frame);
         context.out.println(frame.toDumpLine(channel.number()));
+        // A reader gone (| head) ends the dump, as it ends candump.
+        OutputClosedException.check(context.out);
       }
     }
     return VelmoraCan.EXIT_OK;

@@ -2,6 +2,7 @@ package com.tessivar.bms.can.tool.command;
 
 import com.tessivar.bms.can.tool.Arguments;
 import com.tessivar.bms.can.tool.BitRateOption;
+import com.tessivar.bms.can.tool.OutputClosedException;
 import com.tessivar.bms.can.tool.ToolContext;
 import com.tessivar.bms.can.tool.VelmoraCan;
 import com.tessivar.bms.can.tool.bus.CanChannel;
@@ -109,6 +110,8 @@ public final class MonitorCommand implements Callable<Integer> {
       if (now - nextDraw >= 0) {
         if (staleNanos > 0) table.dropOlderThan(staleNanos, now);
         screen.show(title(table, now - startNanos, screen.readsKeys()), table.lines(now));
+        // A reader gone (| head) ends the monitor, as it ends candump.
+        OutputClosedException.check(context.out);
         nextDraw = Math.max(nextDraw + intervalNanos, now);
       }
       // Waiting for a key is the pause between polls; never past the next redraw.

@@ -4,8 +4,6 @@ import com.tessivar.bms.can.tool.UsageException;
 import com.tessivar.bms.can.tool.bus.CanFrame;
 import java.math.BigDecimal;
 import java.nio.file.Path;
-import java.util.ArrayList;
-import java.util.List;
 import java.util.Locale;
 
 /**
@@ -15,46 +13,44 @@ import java.util.Locale;
  * are passed over; every other event (CAN FD, remote and error frames, anything unknown) is a
  * line that cannot be replayed.
  */
-final class AscLogReader {
+final class AscLogReader implements LogLineParser {
   private static final int MAX_DLC = 8;
 
-  private AscLogReader() {}
+  private final Path file;
+  private int radix = 16;
+  private boolean relativeTimes;
+  private long clockNanos;
+  private Long firstNanos;
 
-  static List<LoggedFrame> read(Path file, List<String> lines) throws UsageException {
-    List<LoggedFrame> frames = new ArrayList<>();
-    int radix = 16;
-    boolean relativeTimes = false;
-    long clockNanos = 0;
-    Long firstNanos = null;
-    for (int index = 0; index < lines.size(); index++) {
-      int lineNumber = index + 1;
-      String text = lines.get(index).strip();
-      if (text.isEmpty()) continue;
-      String[] tokens = text.split("\\s+");
-      String keyword = tokens[0].toLowerCase(Locale.ROOT);
-      if (keyword.equals("base")) {
-        // "base hex  timestamps absolute"
-        if (tokens.length < 2 || !(tokens[1].equals("hex") || tokens[1].equals("dec"))) {
-          throw LogProblem.at(file, lineNumber, "unknown number base; expected base hex or dec");
-        }
-        radix = tokens[1].equals("hex") ? 16 : 10;
-        relativeTimes = tokens.length >= 4 && tokens[3].equals("relative");
-        continue;
+  AscLogReader(Path file) { this.file = file; }
+
+  @Override
+  public LoggedFrame parse(int lineNumber, String line) throws UsageException {
+    String text = line.strip();
+    if (text.isEmpty()) return null;
+    String[] tokens = text.split("\\s+");
+    String keyword = tokens[0].toLowerCase(Locale.ROOT);
+    if (keyword.equals("base")) {
+      // "base hex  timestamps absolute"
+      if (tokens.length < 2 || !(tokens[1].equals("hex") || tokens[1].equals("dec"))) {
+        throw LogProblem.at(file, lineNumber, "unknown number base; expected base hex or dec");
       }
-      if (keyword.equals("date") || keyword.equals("begin") || keyword.equals("end")
-          || keyword.startsWith("//") || keyword.equals("internal")
-          || (keyword.equals("no") && text.contains("internal events"))) {
-        continue;
-      }
-      long nanos = parseTime(file, lineNumber, tokens[0]);
-      clockNanos = relativeTimes ? clockNanos + nanos : nanos;
-      if (tokens.length < 2) throw LogProblem.at(file, lineNumber, "truncated line: no event");
-      if (isPassedOver(tokens)) continue;
-      CanFrame frame = parseFrame(file, lineNumber, tokens, radix);
-      if (firstNanos == null) firstNanos = clockNanos;
-      frames.add(new LoggedFrame(lineNumber, tokens[1], clockNanos - firstNanos, frame));
+      radix = tokens[1].equals("hex") ? 16 : 10;
+      relativeTimes = tokens.length >= 4 && tokens[3].equals("relative");
+      return null;
     }
-    return frames;
+    if (keyword.equals("date") || keyword.equals("begin") || keyword.equals("end")
+        || keyword.startsWith("//") || keyword.equals("internal")
+        || (keyword.equals("no") && text.contains("internal events"))) {
+      return null;
+    }
+    long nanos = parseTime(file, lineNumber, tokens[0]);
+    clockNanos = relativeTimes ? clockNanos + nanos : nanos;
+    if (tokens.length < 2) throw LogProblem.at(file, lineNumber, "truncated line: no event");
+    if (isPassedOver(tokens)) return null;
+    CanFrame frame = parseFrame(file, lineNumber, tokens, radix);
+    if (firstNanos == null) firstNanos = clockNanos;
+    return new LoggedFrame(lineNumber, tokens[1], clockNanos - firstNanos, frame);
   }
 
   /** Events that carry no frame: measurement start, bus statistics, chip status. */

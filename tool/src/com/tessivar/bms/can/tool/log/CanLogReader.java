@@ -1,52 +1,64 @@
 package com.tessivar.bms.can.tool.log;
 
 import com.tessivar.bms.can.tool.UsageException;
-import java.io.IOException;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.List;
+import java.util.Locale;
 
 /**
- * Reads a whole CAN log, candump's or Vector's ASC, and checks every line before anything is sent:
- * a line that cannot be replayed fails the whole log with its file, line number and reason.
+ * Reads a CAN log, candump's or Vector's ASC, one frame at a time, checking every line on the way:
+ * a line that cannot be replayed fails with its file, line number and reason. Memory does not grow
+ * with the log: a caller that must check the whole log before sending reads it twice.
  */
-public final class CanLogReader {
+public final class CanLogReader implements AutoCloseable {
   public enum Format { CANDUMP, ASC }
 
-  /** The frames of a log, in file order, and the log's format. */
-  public record Log(Format format, List<LoggedFrame> frames) {}
+  private final Path shownAs;
+  private final LogLines lines;
+  private LogLineParser parser;
+  private Format format = Format.CANDUMP;
 
-  private CanLogReader() {}
+  private CanLogReader(Path shownAs, LogLines lines) {
+    this.shownAs = shownAs;
+    this.lines = lines;
+  }
 
-  public static Log read(Path file) throws Exception {
-    List<String> lines;
-    try {
-      // ISO-8859-1 reads any byte, so a stray one is reported on its line, not as a decoding error.
-      lines = Files.readAllLines(file, StandardCharsets.ISO_8859_1);
-    } catch (IOException e) {
-      throw new UsageException("cannot read " + file + " (" + e + ")");
+  /** Opens {@code file} for one pass; messages name it {@code shownAs}. */
+  public static CanLogReader open(Path file, Path shownAs) throws UsageException {
+    return new CanLogReader(shownAs, LogLines.open(file, shownAs));
+  }
+
+  public static CanLogReader open(Path file) throws UsageException { return open(file, file); }
+
+  /** The next frame in file order, every line before it checked; null at the end of the log. */
+  public LoggedFrame next() throws UsageException {
+    for (String line = lines.next(); line != null; line = lines.next()) {
+      if (parser == null) {
+        if (line.isBlank()) continue;
+        format = detect(line);
+        parser = format == Format.ASC ? new AscLogReader(shownAs) : new CandumpLogReader(shownAs);
+      }
+      LoggedFrame frame = parser.parse(lines.number(), line);
+      if (frame != null) return frame;
     }
-    Format format = detect(lines);
-    List<LoggedFrame> frames =
-        format == Format.ASC ? AscLogReader.read(file, lines) : CandumpLogReader.read(file, lines);
-    if (frames.isEmpty()) {
-      throw new UsageException(
-          file + ": no frames to replay" + (lines.isEmpty() ? " (the file is empty)" : ""));
-    }
-    return new Log(format, frames);
+    return null;
+  }
+
+  /** The log's format, told by its first line that says anything; candump's until then. */
+  public Format format() { return format; }
+
+  /** How many lines were read so far; 0 at the end means the file is empty. */
+  public int linesRead() { return lines.number(); }
+
+  @Override
+  public void close() throws UsageException {
+    lines.close();
   }
 
   /** ASC when the first line that says anything is one of ASC's header lines. */
-  private static Format detect(List<String> lines) {
-    for (String line : lines) {
-      String text = line.strip();
-      if (text.isEmpty()) continue;
-      String first = text.split("\\s+", 2)[0].toLowerCase(java.util.Locale.ROOT);
-      boolean asc = first.equals("date") || first.equals("base") || first.startsWith("//")
-          || first.equals("begin");
-      return asc ? Format.ASC : Format.CANDUMP;
-    }
-    return Format.CANDUMP;
+  private static Format detect(String line) {
+    String first = line.strip().split("\\s+", 2)[0].toLowerCase(Locale.ROOT);
+    boolean asc = first.equals("date") || first.equals("base") || first.startsWith("//")
+        || first.equals("begin");
+    return asc ? Format.ASC : Format.CANDUMP;
   }
 }

@@ -79,6 +79,36 @@ class VelmoraCanTest {
     assertEquals("", err.toString(StandardCharsets.UTF_8));
   }
 
+  // What the tool does not foresee, thrown where a command runs: one line, status 1, no trace.
+  @ParameterizedTest(name = "[{index}] {1}")
+  @CsvSource(delimiter = '|',
+      value =
+          {
+              "oom     | velmora-can: out of memory (Java heap space); give the JVM more with"
+                  + " VELMORA_JAVA_OPTS, e.g. -Xmx1g",
+              "runtime | velmora-can: internal error: java.lang.IllegalStateException: broken on"
+                  + " two lines at",
+              "error   | velmora-can: internal error: java.lang.StackOverflowError at",
+          })
+  void
+  anUnforeseenFailureIsOneLineAndStatus1(String kind, String line) {
+    PrintStream errStream = new PrintStream(err, true, StandardCharsets.UTF_8);
+    int status = VelmoraCan.guarded(() -> {
+      switch (kind) {
+        case "oom":
+          throw new OutOfMemoryError("Java heap space");
+        case "runtime":
+          throw new IllegalStateException("broken\non two lines");
+        default:
+          throw new StackOverflowError();
+      }
+    }, errStream);
+    String error = err.toString(StandardCharsets.UTF_8);
+    assertEquals(1, status, error);
+    assertTrue(error.startsWith(line), error);
+    assertEquals(error.length() - 1, error.indexOf('\n'), "one line: " + error);
+  }
+
   @Test
   void versionIsTheProjectsVersion() {
     assertEquals(0, run("--version"));

@@ -1,48 +1,63 @@
 package com.tessivar.bms.can.tool.log;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.tessivar.bms.can.tool.UsageException;
+import com.tessivar.bms.can.tool.bus.CanFrame;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.attribute.FileTime;
+import java.util.ArrayList;
 import java.util.List;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
-/** Both log formats read to the same frames, sources and offsets (bad lines: check_logs.py). */
+/**
+ * Both log formats read to the same frames, sources and offsets; what dump --log writes reads back
+ * (bad lines: check_logs.py).
+ */
 class CanLogReaderTest {
   @TempDir Path folder;
 
-  private CanLogReader.Log read(String name, String content) throws Exception {
+  private Path write(String name, String content) throws Exception {
     Path file = folder.resolve(name);
     Files.writeString(file, content);
-    return CanLogReader.read(file);
+    return file;
   }
 
-  private static List<String> describe(CanLogReader.Log log) {
-    return log.frames()
-        .stream()
-        .map(f -> f.line() + " " + f.source() + " " + f.offsetNanos() + " " + f.frame())
-        .toList();
+  /** Every frame as "line source offset frame", and the format. */
+  private static List<String> describe(Path file) throws Exception {
+    List<String> frames = new ArrayList<>();
+    try (CanLogReader reader = CanLogReader.open(file)) {
+      for (LoggedFrame f = reader.next(); f != null; f = reader.next()) {
+        frames.add(f.line() + " " + f.source() + " " + f.offsetNanos() + " " + f.frame());
+      }
+      frames.add(reader.format().toString());
+    }
+    return frames;
   }
 
   @Test
-  void candumpLogWithCommentsDirectionsAndSecondsRollingOver() throws Exception {
-    CanLogReader.Log log = read("a.log",
+  void candumpLogWithCommentsDirectionsLineEndsAndSecondsRollingOver() throws Exception {
+    Path log = write("a.log",
         "# a comment\n"
-            + "(1700000000.999900) can0 123#0102\n"
+            + "(1700000000.999900) can0 123#0102\r\n"
             + "\n"
-            + "(1700000001.000100) can1 18FF50E5#11223344 R\n"
-            + "(1700000001.5) vcan0 7FF# T\n");
-    assertEquals(CanLogReader.Format.CANDUMP, log.format());
-    assertEquals(
-        List.of("2 can0 0 123#0102", "4 can1 200000 18FF50E5#11223344", "5 vcan0 500100000 7FF#"),
+            + "(1700000001.000100) can1 18FF50E5#11223344 R\r"
+            + "(1700000001.5) vcan0 7FF# T");
+    assertEquals(List.of("2 can0 0 123#0102", "4 can1 200000 18FF50E5#11223344",
+                     "5 vcan0 500100000 7FF#", "CANDUMP"),
         describe(log));
   }
 
   @Test
   void ascLogPassesOverItsHeaderAndEventsThatCarryNoFrame() throws Exception {
-    CanLogReader.Log log = read("a.asc",
-        "date Sat Dec 12 08:45:17.123 pm 2026\n"
+    Path log = write("a.asc",
+        "\n"
+            + "date Sat Dec 12 08:45:17.123 pm 2026\n"
             + "base hex  timestamps absolute\n"
             + "internal events logged\n"
             + "// version 9.0.0\n"
@@ -53,18 +68,74 @@ class CanLogReaderTest {
             + "   0.020500 2  18FF50E5x       Tx   d 4 11 22 33 44\n"
             + "   0.030000 1  7FF             Rx   d 0\n"
             + "End TriggerBlock\n");
-    assertEquals(CanLogReader.Format.ASC, log.format());
-    assertEquals(List.of("7 1 0 123#0102", "9 2 10500000 18FF50E5#11223344", "10 1 20000000 7FF#"),
+    assertEquals(
+        List.of("8 1 0 123#0102", "10 2 10500000 18FF50E5#11223344", "11 1 20000000 7FF#", "ASC"),
         describe(log));
   }
 
   @Test
   void ascLogInDecimalWithRelativeTimes() throws Exception {
-    CanLogReader.Log log = read("dec.asc",
+    Path log = write("dec.asc",
         "date Sat Dec 12 08:45:17 pm 2026\n"
             + "base dec  timestamps relative\n"
             + "   1.000000 1  291             Rx   d 2 1 255\n"
             + "   0.002000 1  419385573x      Rx   d 1 17\n");
-    assertEquals(List.of("3 1 0 123#01FF", "4 1 2000000 18FF50E5#11"), describe(log));
+    assertEquals(List.of("3 1 0 123#01FF", "4 1 2000000 18FF50E5#11", "ASC"), describe(log));
+  }
+
+  @Test
+  void whatTheWriterWritesIsFramesOnlyAndReadsBack() throws Exception {
+    Path log = folder.resolve("dump.log");
+    List<String> frames = List.of("123#0102", "18FF50E5#11223344", "7FF#", "000#0102030405060708");
+    try (CandumpLogWriter writer = CandumpLogWriter.create(log)) {
+      for (int i = 0; i < frames.size(); i++) writer.write(i % 2, CanFrame.parse(frames.get(i)));
+    }
+    List<String> lines = Files.readAllLines(log);
+    assertEquals(frames.size(), lines.size(), "one line per frame, no comment: " + lines);
+    List<String> readBack = new ArrayList<>();
+    try (CanLogReader reader = CanLogReader.open(log)) {
+      for (LoggedFrame f = reader.next(); f != null; f = reader.next()) {
+        assertTrue(lines.get(f.line() - 1).matches("\\([0-9]+\\.[0-9]{6}\\) can[01] \\S+"),
+            lines.get(f.line() - 1));
+        readBack.add(f.source() + " " + f.frame());
+      }
+    }
+    assertEquals(List.of("can0 123#0102", "can1 18FF50E5#11223344", "can0 7FF#",
+                     "can1 000#0102030405060708"),
+        readBack);
+  }
+
+  @Test
+  void aLineTooLongForAnyLogStopsTheReadOnItsLine() throws Exception {
+    Path log = write("long.log",
+        "(1700000000.000000) can0 123#01\n"
+            + "x".repeat(LogLines.MAX_LINE_LENGTH + 1) + "\n");
+    try (CanLogReader reader = CanLogReader.open(log)) {
+      reader.next();
+      UsageException e = assertThrows(UsageException.class, reader::next);
+      assertEquals(log + ":2: a line longer than 65536 characters: not a CAN log", e.getMessage());
+    }
+    // A line of exactly the limit is read (and then refused as no log line).
+    Path edge = write("edge.log",
+        "#"
+            + "x".repeat(LogLines.MAX_LINE_LENGTH - 1));
+    assertEquals(List.of("CANDUMP"), describe(edge));
+  }
+
+  @Test
+  void aLogFileTellsWhetherItChangedSinceItWasOpened() throws Exception {
+    Path log = write("a.log", "(1700000000.000000) can0 123#01\n");
+    try (LogFile file = LogFile.open(log)) {
+      assertTrue(file.unchanged());
+      // Same size, another time: a rewrite in place.
+      Files.writeString(log, "(1700000000.000000) can0 123#02\n");
+      Files.setLastModifiedTime(log, FileTime.fromMillis(0));
+      assertFalse(file.unchanged());
+    }
+    try (LogFile file = LogFile.open(log)) {
+      Files.writeString(log, "(1700000000.000000) can0 123#02\n(1700000000.1) can0 123#03\n",
+          java.nio.file.StandardOpenOption.APPEND);
+      assertFalse(file.unchanged(), "appended to");
+    }
   }
 }

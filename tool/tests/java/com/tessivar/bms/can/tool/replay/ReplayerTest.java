@@ -11,10 +11,10 @@ import org.junit.jupiter.api.Test;
 
 /** Order, loops and stopping of a replay (its timing is measured by the benchmark). */
 class ReplayerTest {
-  private static List<ScheduledFrame> log() throws UsageException {
-    return List.of(new ScheduledFrame(0, 0, CanFrame.parse("123#01")),
+  private static Replayer.Log log() throws UsageException {
+    return Replayer.inMemory(List.of(new ScheduledFrame(0, 0, CanFrame.parse("123#01")),
         new ScheduledFrame(1, 1_000_000, CanFrame.parse("18FF50E5#02")),
-        new ScheduledFrame(0, 2_000_000, CanFrame.parse("7FF#")));
+        new ScheduledFrame(0, 2_000_000, CanFrame.parse("7FF#"))));
   }
 
   @Test
@@ -46,5 +46,12 @@ class ReplayerTest {
       if (sent.size() == 4) stop.request();
     });
     assertEquals(4, count);
+  }
+
+  @Test
+  void aLogWithoutFramesEndsEvenEndlessLoops() throws Exception {
+    assertEquals(0,
+        Replayer.replay(Replayer.inMemory(List.of()), 0, new ReplayPacer(1.0), true,
+            new StopRequest(), frame -> { throw new AssertionError("sent " + frame); }));
   }
 }
