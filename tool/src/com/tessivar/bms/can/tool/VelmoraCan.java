@@ -15,8 +15,8 @@ import picocli.CommandLine.ParameterException;
 
 /**
  * {@code velmora-can}: dump, send, monitor, replay and demo on CAN channels through the VelmoraJava
- * library. Run it through its launcher script, which puts the library on {@code
- * java.library.path}.
+ * library. Run it through its launcher script, which names the library and the CANlib for the
+ * project's loader ({@code velmora.library}, {@code velmora.canlib}).
  */
 @Command(name = ToolContext.PROGRAM, mixinStandardHelpOptions = true,
     version = ToolContext.PROGRAM + " " + ToolVersion.VERSION,
