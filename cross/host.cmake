@@ -192,7 +192,8 @@ function(velmora_cross_linux arch toolchain compiler qemu)
     list(APPEND suites linux-i386-x86_64-one-bus)
   endif()
   if(suites)
-    set_tests_properties(${suites} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 420 LABELS "${labels}")
+    # Room for target-java.sh's second try of an emulated JVM that hung (2 x 360 s, and the kill).
+    set_tests_properties(${suites} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 780 LABELS "${labels}")
   endif()
 endfunction()
 

@@ -21,6 +21,17 @@ java_tmp=$(mktemp -d "$tmp_parent/velmora-target-java.XXXXXX") || {
 trap 'rm -rf "$java_tmp"' EXIT
 
 # A JVM still running at the limit gets SIGQUIT first, so that the log shows its threads (where
-# it hung), and is killed 10 s later.
-timeout -s QUIT -k 10 "${VELMORA_QEMU_TIMEOUT:-360}" "$VELMORA_QEMU" "$java" -XX:-UsePerfData \
-  "-Djava.io.tmpdir=$java_tmp" "$@"
+# it hung), and is killed 10 s later. qemu-user itself hangs now and then (seen once in a full
+# run: an i386 JUnit run that takes 25-45 s printed nothing in 360 s, not even on SIGQUIT, and
+# passed on every rerun), so a run that reaches the limit gets one more try; a JVM that hangs
+# twice fails.
+limit=${VELMORA_QEMU_TIMEOUT:-360}
+for attempt in 1 2; do
+  timeout -s QUIT -k 10 "$limit" "$VELMORA_QEMU" "$java" -XX:-UsePerfData \
+    "-Djava.io.tmpdir=$java_tmp" "$@"
+  status=$?
+  # 124: ended by SIGQUIT at the limit; 137: killed 10 s after it.
+  if [ "$status" -ne 124 ] && [ "$status" -ne 137 ]; then exit "$status"; fi
+  echo "target-java.sh: the emulated JVM did not end within $limit s (attempt $attempt of 2)" >&2
+done
+exit "$status"
