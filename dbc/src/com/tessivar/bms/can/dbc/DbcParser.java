@@ -258,6 +258,13 @@ final class DbcParser {
     expect("|", what);
     double maximum = finiteNumber(expectNumber(what + " maximum"), what + " maximum");
     expect("]", what);
+    // Writers that scale the raw range by a negative factor put the bounds the wrong way round
+    // (canmatrix does); taken literally no value would fit, so the range is between the two.
+    if (minimum > maximum) {
+      double lower = maximum;
+      maximum = minimum;
+      minimum = lower;
+    }
     String unit = expectString(what + " unit").text;
     List<String> receivers = new ArrayList<>();
     receivers.add(expectIdentifier(what + " receiver").text);

@@ -67,6 +67,21 @@ class EncodingTest {
   }
 
   @Test
+  void aRangeWrittenTheWrongWayRoundHoldsTheValuesBetweenItsBounds() throws Exception {
+    CanDatabase reversed = CanDatabase.parse("VERSION \"\"\n\nBU_: Ecu\n\n"
+            + "BO_ 256 Drive: 2 Ecu\n"
+            + " SG_ Torque : 0|16@1- (-0.1,5) [3281.8|-3271.7] \"Nm\" Vector__XXX\n",
+        "reversed.dbc");
+    CanMessage drive = reversed.message("Drive");
+    assertEquals(-100.0, drive.decode(drive.encode(Map.of("Torque", -100.0))).get(0).value(),
+        1e-9);
+    SignalEncodingException refused = assertThrows(SignalEncodingException.class,
+        () -> drive.encode(Map.of("Torque", 3300.0)));
+    assertEquals("signal Torque: 3300.0 is outside its range [-3271.7|3281.8]",
+        refused.getMessage());
+  }
+
+  @Test
   void decodingGivesBackWhatWasEncodedToWithinHalfAStep() throws SignalEncodingException {
     Random random = new Random(7);
     for (String name : List.of("PackStatus", "ChargerLimits", "CCVS", "ChargerCommand",
