@@ -20,6 +20,8 @@ public final class CanSignal {
   final boolean signed;
   final double factor;
   final double offset;
+  /** The factor and offset as written, for exact physical values. */
+  final DecimalScaling scaling;
   final double minimum;
   final double maximum;
   final String unit;
@@ -44,8 +46,9 @@ public final class CanSignal {
   long[] multiplexerRanges = new long[0];
 
   CanSignal(String name, int startBit, int length, ByteOrder byteOrder, boolean signed,
-      double factor, double offset, double minimum, double maximum, String unit,
-      List<String> receivers, boolean multiplexerSwitch, long multiplexerValue, int line) {
+      double factor, double offset, DecimalScaling scaling, double minimum, double maximum,
+      String unit, List<String> receivers, boolean multiplexerSwitch, long multiplexerValue,
+      int line) {
     this.name = name;
     this.startBit = startBit;
     this.length = length;
@@ -53,6 +56,7 @@ public final class CanSignal {
     this.signed = signed;
     this.factor = factor;
     this.offset = offset;
+    this.scaling = scaling;
     this.minimum = minimum;
     this.maximum = maximum;
     this.unit = unit;
@@ -263,7 +267,11 @@ public final class CanSignal {
     }
   }
 
-  /** The physical value of a raw value: raw * factor + offset, the IEEE number for float/double. */
+  /**
+   * The physical value of a raw value: raw * factor + offset, the IEEE number for float/double.
+   * For integers it is the double nearest to the exact decimal result wherever that can be had
+   * cheaply (see DecimalScaling), so 3312 * 0.001 is 3.312.
+   */
   public double toPhysical(long raw) {
     double number;
     switch (valueType) {
@@ -274,6 +282,10 @@ public final class CanSignal {
         number = Double.longBitsToDouble(raw);
         break;
       default:
+        if (signed || raw >= 0) {
+          double exact = scaling.exactOrNaN(raw);
+          if (exact == exact) return exact;
+        }
         number = signed ? (double) raw : unsignedToDouble(raw);
         break;
     }

@@ -249,9 +249,11 @@ final class DbcParser {
           + " found " + signToken.describe());
     }
     expect("(", what);
-    double factor = finiteNumber(expectNumber(what + " factor"), what + " factor");
+    DbcToken factorToken = expectNumber(what + " factor");
+    double factor = finiteNumber(factorToken, what + " factor");
     expect(",", what);
-    double offset = finiteNumber(expectNumber(what + " offset"), what + " offset");
+    DbcToken offsetToken = expectNumber(what + " offset");
+    double offset = finiteNumber(offsetToken, what + " offset");
     expect(")", what);
     expect("[", what);
     double minimum = finiteNumber(expectNumber(what + " minimum"), what + " minimum");
@@ -288,7 +290,7 @@ final class DbcParser {
       throw error(startToken, what + " starts at bit " + startBit + ", past a 64-byte frame");
     }
     CanSignal signal = new CanSignal(name.text, (int) startBit, (int) length, order, signed, factor,
-        offset, minimum, maximum, unit, receivers, multiplexerSwitch, multiplexerValue,
+        offset, DecimalScaling.of(factorToken.text, offsetToken.text), minimum, maximum, unit, receivers, multiplexerSwitch, multiplexerValue,
         keyword.line);
     if (signal.endByte > current.length) {
       throw error(startToken, what + " (" + (order == ByteOrder.INTEL ? "Intel" : "Motorola")

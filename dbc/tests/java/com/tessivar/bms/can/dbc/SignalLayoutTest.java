@@ -49,6 +49,36 @@ class SignalLayoutTest {
     assertEquals(physical, signal.toPhysical(bits), Math.ulp(physical));
   }
 
+  /**
+   * The physical value is the double nearest to the exact decimal raw * factor + offset, so it
+   * prints as the file's decimals suggest (3312 * 0.001 multiplied as doubles is 3.3120000000000003).
+   */
+  @ParameterizedTest(name = "{0} of raw {1}")
+  @CsvSource(delimiter = ';', value = {
+      // layout;                          raw;                  physical as text
+      "0|16@1+ (0.001,0) [0|0];           3312;                 3.312",
+      "0|16@1+ (0.1,0) [0|0];             3;                    0.3",
+      "0|16@1- (0.1,0) [0|0];             -125;                 -12.5",
+      "0|16@1+ (0.01,-40.07) [0|0];       5296;                 12.89",
+      "0|8@1+ (1,-40) [0|0];              65;                   25",
+      "0|16@1+ (1E-3,0.5) [0|0];          7;                    0.507",
+      "0|16@1+ (0.125,0) [0|0];           9;                    1.125",
+      "0|64@1- (0.1,0) [0|0];             -9007199254740992;    -900719925474099.2",
+      // Beyond 2^53 the exact sum does not fit a double: the product of doubles, still close.
+      "0|64@1- (0.1,0) [0|0];             9223372036854775807;  922337203685477580.8",
+      "0|64@1+ (0.001,0) [0|0];           -1;                   18446744073709551.615",
+  })
+  void givesTheDoubleNearestToTheExactDecimalValue(String layout, long raw, String physical)
+      throws DbcFormatException {
+    double expected = new java.math.BigDecimal(physical).doubleValue();
+    double actual = signal(layout).toPhysical(raw);
+    if (Math.abs(raw) < (1L << 53) && raw != Long.MIN_VALUE) {
+      assertEquals(expected, actual);
+    } else {
+      assertEquals(expected, actual, Math.ulp(expected) * 2);
+    }
+  }
+
   @Test
   void readsIeeeFloatAndDouble() throws DbcFormatException {
     CanSignal single = signal("0|32@1- (2,1) [0|0]", "1");
