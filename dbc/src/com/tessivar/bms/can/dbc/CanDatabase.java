@@ -98,7 +98,8 @@ public final class CanDatabase {
 
   /**
    * The message for a received frame, or null: the message with exactly this identifier, else for
-   * an extended frame the J1939 message of its PGN (any priority and source address).
+   * an extended frame the J1939 message of its PGN (any priority and source address; where several
+   * share the PGN, the one from the frame's source address, else the first in the file).
    */
   public CanMessage findMessage(int identifier, boolean extended) {
     int at = Arrays.binarySearch(identifierKeys, key(identifier, extended));
@@ -106,12 +107,30 @@ public final class CanDatabase {
       return byIdentifier[at];
     }
     if (extended && pgnKeys.length > 0) {
-      at = Arrays.binarySearch(pgnKeys, CanMessage.pgnOf(identifier));
+      int pgn = CanMessage.pgnOf(identifier);
+      at = Arrays.binarySearch(pgnKeys, pgn);
       if (at >= 0) {
-        return byPgn[at];
+        return samePgnFrom(at, pgn, identifier & 0xFF);
       }
     }
     return null;
+  }
+
+  /**
+   * Several J1939 messages may share a PGN, each from its own source address: the one from the
+   * frame's source address, else the first in the file (the sort keeps file order).
+   */
+  private CanMessage samePgnFrom(int found, int pgn, int sourceAddress) {
+    int first = found;
+    while (first > 0 && pgnKeys[first - 1] == pgn) {
+      first--;
+    }
+    for (int i = first; i < pgnKeys.length && pgnKeys[i] == pgn; i++) {
+      if ((byPgn[i].id & 0xFF) == sourceAddress) {
+        return byPgn[i];
+      }
+    }
+    return byPgn[first];
   }
 
   /** The message for a 12-byte receive record (0x80 in byte 0 marks an extended frame), or null. */

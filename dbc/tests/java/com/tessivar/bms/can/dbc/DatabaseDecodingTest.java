@@ -110,6 +110,25 @@ class DatabaseDecodingTest {
     assertSame(byId, database.findMessage(record(id, extended, "")));
   }
 
+  /** Two nodes send the same PGN: each frame goes to its own source address's message. */
+  @ParameterizedTest(name = "{0}")
+  @CsvSource({"18FF1021, FromBms", "0CFF1021, FromBms", "18FF1032, FromCharger",
+      "18FF1099, FromBms", "18FF1121, ''"})
+  void picksTheMessageOfTheSourceAddressWhenMessagesShareAPgn(String identifier,
+      String expected) throws DbcFormatException {
+    CanDatabase shared = CanDatabase.parse("""
+        BO_ 2566852641 FromBms: 8 BMS
+         SG_ A : 0|8@1+ (1,0) [0|0] "" X
+        BO_ 2566852658 FromCharger: 8 Charger
+         SG_ B : 0|8@1+ (1,0) [0|0] "" X
+        BA_DEF_ BO_ "VFrameFormat" ENUM "StandardCAN","ExtendedCAN","reserved","J1939PG";
+        BA_ "VFrameFormat" BO_ 2566852641 3;
+        BA_ "VFrameFormat" BO_ 2566852658 3;
+        """, "shared.dbc");
+    CanMessage found = shared.findMessage(Integer.parseUnsignedInt(identifier, 16), true);
+    assertEquals(expected, found == null ? "" : found.name());
+  }
+
   @Test
   void decodesAReceiveRecordAtTheDatabaseLength() {
     // PackVoltage 0x0FA0 = 4000 -> 400 V (Motorola); PackCurrent 0xFFEC = -20 -> 1 A;
