@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's first command: installs what the build needs (Debian 12, as root), builds the
 # VelmoraJava library, the virtual CANlib and the velmora-can tool, and runs the tool's demo on the
-# virtual bus. Builds only what the demo needs, in its own tree, so it neither needs the test
-# packages nor changes the settings of the full test run's tree.
+# virtual bus (its frames decoded through examples/bms.dbc, which the tool's jar carries). Builds
+# only what the demo needs, in its own tree, so it neither needs the test packages nor changes the
+# settings of the full test run's tree.
 # Usage: bash scripts/demo.sh [build-dir]   (default: build-demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."

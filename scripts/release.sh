@@ -5,7 +5,9 @@
 #   Linux .deb and .tar.gz of this machine's architecture (CPack, packaging/), and of every Linux
 #     cross tree under build-release/cross/ that has its own CPack configuration;
 #   the Windows zips (target windows_zips, windows/), where mingw-w64 is installed;
-#   the jars with natives inside and their POMs (java/natives-jar/), where the build made them.
+#   the released jars and their POMs (java/natives-jar/), where the build made them: velmora and
+#     velmora-testsupport with natives inside, and their sibling velmora-dbc (the CAN database
+#     library, no natives).
 # Reproducible: SOURCE_DATE_EPOCH is the commit's time, and the same commit gives the same bytes.
 # Says what it made, what it skipped and why, the sizes and how long it took.
 # Usage: bash scripts/release.sh [dist-dir]   (default: dist)
@@ -76,14 +78,14 @@ else
   skip "Windows zips: this tree has no windows_zips target (mingw-w64 missing? bash scripts/install-deps.sh test)"
 fi
 
-# ---- Jars with natives inside, and their POMs ----------------------------------------------------
+# ---- The released jars (natives inside; velmora-dbc without) and their POMs ----------------------
 found=0
 for file in "$build_dir"/java/natives-jar/release/*.jar "$build_dir"/java/natives-jar/release/*.pom; do
   [ -f "$file" ] || continue
   cp "$file" "$dist/"
   found=1
 done
-[ "$found" -eq 1 ] || skip "jars with natives and POMs: none in $build_dir/java/natives-jar/release/"
+[ "$found" -eq 1 ] || skip "released jars and POMs: none in $build_dir/java/natives-jar/release/"
 
 (cd "$dist" && LC_ALL=C sha256sum -- * >SHA256SUMS)
 

@@ -1,7 +1,8 @@
 # The Windows release zip of a cross build (CPack's ZIP generator): VelmoraJava.dll, the virtual
-# canlib32.dll in virtual\, the tool's jars in lib\ with its velmora-can.cmd launcher, a README,
-# the licence and the third-party notices. The host build runs CPack here for each architecture
-# (target windows_zips, see host.cmake).
+# canlib32.dll in virtual\, the tool's jars in lib\ with its velmora-can.cmd launcher (among them
+# velmora.jar and velmora-dbc.jar, the libraries for users' programs), a README, the example CAN
+# database bms.dbc, the licence and the third-party notices. The host build runs CPack here for
+# each architecture (target windows_zips, see host.cmake).
 #
 # This file owns the CPack configuration of a Windows cross tree: the Linux packaging must not
 # include(CPack) there too (CPack refuses a second include).
@@ -30,6 +31,7 @@ set(velmora_zip_generated ${CMAKE_CURRENT_BINARY_DIR}/zip)
 configure_file(${velmora_windows_zip_dir}/README.txt.in ${velmora_zip_generated}/README.txt @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${velmora_zip_generated}/LICENSE.txt COPYONLY)
 install(FILES ${velmora_zip_generated}/README.txt ${velmora_zip_generated}/LICENSE.txt
+              ${PROJECT_SOURCE_DIR}/examples/bms.dbc
         DESTINATION . COMPONENT docs)
 
 if(VELMORA_WINDOWS_TOOL_JARS AND VELMORA_WINDOWS_JAR_TOOL)

@@ -23,12 +23,16 @@ check_tree_is_clean() {
   done < <(find "$root" -type f -print0)
 }
 
-# check_tool ROOT: the installed launcher runs the demo on the virtual CANlib it was given.
+# check_tool ROOT: the installed launcher runs the demo on the virtual CANlib it was given: every
+# frame crossed and was decoded through the installed CAN database library (status 0 says so; the
+# demo prints its last line either way).
 check_tool() {
-  local root=$1 output
+  local root=$1 output status
   output=$("$root/bin/velmora-can" --virtual demo 2>&1)
-  if [ "$(tail -n 1 <<<"$output")" != "Everything is closed." ]; then
-    fail "$root/bin/velmora-can --virtual demo: $output"
+  status=$?
+  if [ "$status" -ne 0 ] || [ "$(tail -n 1 <<<"$output")" != "Everything is closed." ] ||
+    ! grep -qF "BMS_State:  StateOfCharge=78.5 %" <<<"$output"; then
+    fail "$root/bin/velmora-can --virtual demo (status $status): $output"
   fi
 }
 

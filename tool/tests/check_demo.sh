@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs `velmora-can --virtual demo` through its launcher under -Xcheck:jni and compares its whole transcript
-# with the expected one: frames crossing, the failure messages, the closing line.
+# Runs `velmora-can --virtual demo` through its launcher under -Xcheck:jni and compares its whole
+# transcript with the expected one: frames crossing, their signals decoded through the example
+# database in the tool's jar, the failure messages, the closing line.
 # Usage: check_demo.sh LAUNCHER EXPECTED_TRANSCRIPT
 set -u
 launcher=$1

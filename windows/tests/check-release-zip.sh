@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks a Windows release zip as a user gets it, under wine: its file list and bytes, then, in a
-# fresh 64-bit wine prefix, the zip unpacked and VelmoraJava.dll driven by a java.exe-like host
-# program from another folder, with the system-CANlib double in the system folder as Kvaser's
-# canlib32.dll:
+# Checks a Windows release zip as a user gets it, under wine: its file list and bytes, the user
+# libraries' class files (Java 8), then, in a fresh 64-bit wine prefix, the zip unpacked and
+# VelmoraJava.dll driven by a java.exe-like host program from another folder, with the
+# system-CANlib double in the system folder as Kvaser's canlib32.dll:
 #   - no canlib32.dll installed: the DLL does not load (the virtual one is not taken by itself);
 #   - Kvaser's driver installed: by default VelmoraJava.dll uses the system folder's canlib32.dll;
 #   - the virtual one chosen on purpose (loaded by full path first): the virtual one, frames flow.
@@ -43,13 +43,15 @@ pass() { echo "ok: $*"; }
 top=$(basename "$zip" .zip)
 
 # ---- The zip's file list ----------------------------------------------------------------------
+# The libraries for users' programs are there whatever the tool's class path holds.
+user_jars=(velmora.jar velmora-dbc.jar)
 expected_entries=("$top/" "$top/VelmoraJava.dll" "$top/virtual/" "$top/virtual/canlib32.dll"
                   "$top/velmora-can.cmd" "$top/lib/" "$top/README.txt" "$top/LICENSE.txt"
-                  "$top/THIRD-PARTY-NOTICES.txt")
-for jar in "${jars[@]}"; do expected_entries+=("$top/lib/$jar"); done
+                  "$top/THIRD-PARTY-NOTICES.txt" "$top/bms.dbc")
+for jar in "${jars[@]}" "${user_jars[@]}"; do expected_entries+=("$top/lib/$jar"); done
 actual=$(unzip -Z1 "$zip" | LC_ALL=C sort)
 # CPack writes no entry for the top folder itself; unzip makes it all the same.
-expected=$(printf '%s\n' "${expected_entries[@]}" | grep -vx "$top/" | LC_ALL=C sort)
+expected=$(printf '%s\n' "${expected_entries[@]}" | grep -vx "$top/" | LC_ALL=C sort -u)
 if [ "$actual" = "$expected" ]; then
   pass "file list of $(basename "$zip")"
 else
@@ -81,6 +83,17 @@ for dll in VelmoraJava.dll virtual/canlib32.dll; do
     fail "$dll: PE time stamp $stamp, neither 0 nor the release's time $release_time"
   fi
 done
+
+# ---- The user libraries: Java 8, as users' 32-bit Windows JVMs often are -----------------------
+user_jar_files=()
+for jar in "${user_jars[@]}"; do user_jar_files+=("$unpacked/$top/lib/$jar"); done
+if versions=$(bash "$source_dir/java/natives-jar/tests/class_versions.sh" 52 \
+  "${user_jar_files[@]}" 2>&1); then
+  pass "${user_jars[*]}: class files of version 52 (Java 8)"
+else
+  fail "the user libraries are not all class files of Java 8:"
+  echo "$versions" | sed 's/^/    /' >&2
+fi
 
 # ---- Under wine ---------------------------------------------------------------------------------
 wineserver_for_prefix="$(dirname "$0")/../wineserver-for-prefix.sh"

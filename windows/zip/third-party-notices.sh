@@ -1,7 +1,8 @@
 #!/bin/sh
 # Prints the third-party notices of a Windows zip: for each file given (a library linked into the
 # DLLs, a jar of the tool), the copyright file of the Debian package it comes from, once per
-# package.
+# package; then the full text of each licence those files leave to /usr/share/common-licenses,
+# which a Windows machine does not have (the LGPL, for one, must come with the jars it covers).
 # Usage: third-party-notices.sh FILE...
 set -eu
 
@@ -16,6 +17,7 @@ follow, as the Debian packages they were built from record them.
 HEADER
 
 packages=
+copyrights=
 for file in "$@"; do
   package=$(dpkg-query -S "$file" 2>/dev/null | head -n1 | cut -d: -f1) || true
   if [ -z "$package" ]; then
@@ -30,6 +32,21 @@ for file in "$@"; do
     echo "third-party-notices.sh: $copyright is missing (package $package, for $file)" >&2
     exit 1
   fi
+  copyrights="$copyrights $copyright"
   printf '\n\n==== %s (Debian package %s) ====\n\n' "$(basename "$file")" "$package"
   cat "$copyright"
 done
+
+# shellcheck disable=SC2086  # a list of paths without blanks
+# The loop's exit status is the pipeline's, so set -e stops the script where a text is missing.
+grep -ho '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' $copyrights | sort -u |
+  while read -r licence; do
+    if [ ! -f "$licence" ]; then
+      echo "third-party-notices.sh: $licence, which a notice refers to, is missing" \
+        "(Debian: base-files)" >&2
+      exit 1
+    fi
+    printf '\n\n==== %s (the text that the notices above refer to as %s) ====\n\n' \
+      "$(basename "$licence")" "$licence"
+    cat "$licence"
+  done

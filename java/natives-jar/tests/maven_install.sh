@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The README's Maven commands: install both jars with their POMs into a local repository, then
-# check that the repository holds exactly the released files. This machine has no Maven Central,
-# so Maven's own configuration (a settings.xml in a home of the test's own, as a user's ~/.m2)
-# takes its plugins from Debian's /usr/share/maven-repo and keeps the local repository in WORK_DIR;
-# the README's commands run unchanged.
+# The README's Maven commands: install the released jars with their POMs into a local
+# repository, then check that the repository holds exactly the released files. This machine has no
+# Maven Central, so Maven's own configuration (a settings.xml in a home of the test's own, as a
+# user's ~/.m2) takes its plugins from Debian's /usr/share/maven-repo and keeps the local
+# repository in WORK_DIR; the README's commands run unchanged.
 #
 # Usage: maven_install.sh README RELEASE_DIR VERSION WORK_DIR
 set -uo pipefail
@@ -35,7 +35,7 @@ cat >"$work/home/.m2/settings.xml" <<SETTINGS
 </settings>
 SETTINGS
 
-artifacts=(velmora velmora-testsupport)
+artifacts=(velmora velmora-testsupport velmora-dbc)
 files=()
 for artifact in "${artifacts[@]}"; do
   files+=("$release/$artifact-$version.jar" "$release/$artifact-$version.pom")

@@ -1,10 +1,13 @@
 package com.tessivar.bms.can.tool;
 
+import com.tessivar.bms.can.tool.command.DecodeCommand;
 import com.tessivar.bms.can.tool.command.DemoCommand;
 import com.tessivar.bms.can.tool.command.DumpCommand;
 import com.tessivar.bms.can.tool.command.MonitorCommand;
+import com.tessivar.bms.can.tool.command.PlotCommand;
 import com.tessivar.bms.can.tool.command.ReplayCommand;
 import com.tessivar.bms.can.tool.command.SendCommand;
+import com.tessivar.bms.can.tool.command.SimulateCommand;
 import java.io.PrintStream;
 import java.io.PrintWriter;
 import java.util.concurrent.Callable;
@@ -20,7 +23,8 @@ import picocli.CommandLine.ParameterException;
  */
 @Command(name = ToolContext.PROGRAM, mixinStandardHelpOptions = true,
     version = ToolContext.PROGRAM + " " + ToolVersion.VERSION,
-    description = "CAN frames on Kvaser's CANlib (or the virtual one) through VelmoraJava.",
+    description = {"CAN frames on Kvaser's CANlib (or the virtual one) through VelmoraJava.",
+        "decode and plot read logs through a CAN database (--dbc) and need no CANlib."},
     footer = {"", "CANlib: the system's libcanlib.so.1 (Kvaser's), or ours with the launcher's",
         "${sys:velmora.canlib.options:---virtual} (anywhere on the command line).",
         "Exit status: 0 done, 1 the CAN library failed, 2 bad command line or log file,",
@@ -50,7 +54,10 @@ public final class VelmoraCan implements Callable<Integer> {
                           .addSubcommand("send", new SendCommand(context))
                           .addSubcommand("monitor", new MonitorCommand(context))
                           .addSubcommand("replay", new ReplayCommand(context))
+                          .addSubcommand("simulate", new SimulateCommand(context))
                           .addSubcommand("demo", new DemoCommand(context))
+                          .addSubcommand("decode", new DecodeCommand(context))
+                          .addSubcommand("plot", new PlotCommand(context))
                           .addSubcommand(new CommandLine.HelpCommand())
                           .addSubcommand(new AutoComplete.GenerateCompletion());
     cli.getSubcommands().get("generate-completion").getCommandSpec().usageMessage().hidden(true);
@@ -75,8 +82,8 @@ public final class VelmoraCan implements Callable<Integer> {
 
   @Override
   public Integer call() throws UsageException {
-    throw new UsageException("no command given; use dump, send, monitor, replay or demo"
-        + " (see --help)");
+    throw new UsageException("no command given; use dump, send, monitor, replay, simulate, demo,"
+        + " decode or plot (see --help)");
   }
 
   private static int reportUsageMistake(ParameterException mistake, String[] args) {

@@ -3,12 +3,16 @@ package com.tessivar.bms.can.tool.bus;
 import com.tessivar.bms.can.tool.UsageException;
 import java.util.Arrays;
 import java.util.Locale;
+import java.util.regex.Pattern;
 
 /** One CAN frame as the tool sees it: identifier, standard or extended, and its data bytes. */
 public final class CanFrame {
   static final int MAX_STANDARD_ID = 0x7FF;
   static final int MAX_EXTENDED_ID = 0x1FFFFFFF;
   static final int MAX_DATA_LENGTH = 8;
+  // Compiled once: decode parses a frame per log line.
+  private static final Pattern ID = Pattern.compile("[0-9A-Fa-f]{3}|[0-9A-Fa-f]{8}");
+  private static final Pattern DATA = Pattern.compile("([0-9A-Fa-f]{2}){0,8}");
 
   private final int id;
   private final boolean extended;
@@ -42,7 +46,7 @@ public final class CanFrame {
     }
     String idText = text.substring(0, hash);
     String dataText = text.substring(hash + 1);
-    if (!idText.matches("[0-9A-Fa-f]{3}|[0-9A-Fa-f]{8}")) {
+    if (!ID.matcher(idText).matches()) {
       throw new UsageException("bad frame '" + text
           + "': the identifier takes 3 hex digits (standard) or 8 (extended), e.g. 123 or"
           + " 18FF50E5");
@@ -56,14 +60,15 @@ public final class CanFrame {
           "bad frame '" + text + "': remote frames cannot be sent through this library");
     }
     String hex = dataText.replace(".", "");
-    if (!hex.matches("([0-9A-Fa-f]{2}){0,8}") || dataText.startsWith(".") || dataText.endsWith(".")
+    if (!DATA.matcher(hex).matches() || dataText.startsWith(".") || dataText.endsWith(".")
         || dataText.contains("..")) {
       throw new UsageException("bad frame '" + text
           + "': DATA is up to 8 bytes of two hex digits each, e.g. 0102 or 01.02");
     }
     byte[] data = new byte[hex.length() / 2];
     for (int i = 0; i < data.length; i++) {
-      data[i] = (byte) Integer.parseInt(hex.substring(2 * i, 2 * i + 2), 16);
+      data[i] = (byte) (Character.digit(hex.charAt(2 * i), 16) << 4
+          | Character.digit(hex.charAt(2 * i + 1), 16));
     }
     return new CanFrame((int) id, extended, data);
   }

@@ -1,5 +1,8 @@
 package com.tessivar.bms.can.tool.command;
 
+import com.tessivar.bms.can.dbc.CanDatabase;
+import com.tessivar.bms.can.dbc.CanMessage;
+import com.tessivar.bms.can.dbc.DbcFormatException;
 import com.tessivar.bms.can.tool.StopRequest;
 import com.tessivar.bms.can.tool.ToolContext;
 import com.tessivar.bms.can.tool.UsageException;
@@ -8,22 +11,26 @@ import com.tessivar.bms.can.tool.bus.BitRate;
 import com.tessivar.bms.can.tool.bus.CanChannel;
 import com.tessivar.bms.can.tool.bus.CanFrame;
 import com.tessivar.bms.can.tool.bus.Deadline;
+import com.tessivar.bms.can.tool.signals.DatabaseLength;
+import com.tessivar.bms.can.tool.signals.SignalLine;
+import java.io.IOException;
+import java.io.InputStream;
 import java.io.PrintStream;
 import java.util.List;
-import java.util.Locale;
 import java.util.concurrent.Callable;
-import java.util.function.Function;
 import picocli.CommandLine.Command;
 
 /**
  * {@code demo}: a battery management system's periodic report (cell voltages, temperatures, state
- * of charge, pack values on extended identifiers) sent on channel 0 and dumped on channel 1, then
- * two failures as the library reports them. Made for the virtual CANlib, where channels 0 and 1
- * share one bus; on real interfaces it needs two channels wired to one bus.
+ * of charge, pack values on extended identifiers) sent on channel 0, dumped on channel 1 and
+ * decoded through the example database examples/bms.dbc, then two failures as the library reports
+ * them. Made for the virtual CANlib, where channels 0 and 1 share one bus; on real interfaces it
+ * needs two channels wired to one bus.
  */
 @Command(name = "demo", mixinStandardHelpOptions = true,
     description = {"A battery-management exchange from channel 0 to channel 1.",
-        "At 500K, then two failures with the library's messages (made for the virtual CANlib)."})
+        "Decoded through the example database bms.dbc, at 500K; then two failures with the"
+            + " library's messages (made for the virtual CANlib)."})
 public final class DemoCommand implements Callable<Integer> {
   static final int SENDING_CHANNEL = 0;
   static final int RECEIVING_CHANNEL = 1;
@@ -32,33 +39,18 @@ public final class DemoCommand implements Callable<Integer> {
   static final int MISSING_CHANNEL = 99;
   /** 2 Mbit/s: more than classic CAN's 1 Mbit/s, so CANlib rejects it. */
   static final int REJECTED_BITRATE = 2_000_000;
+  /** examples/bms.dbc, which the build copies beside this class into the tool's jar. */
+  static final String DATABASE = "bms.dbc";
 
   private static final long RECEIVE_TIMEOUT_MS = 1000;
-  private static final int DUMP_COLUMN_WIDTH = 48;
 
-  /** One frame of the exchange and what its bytes mean, read back from the received copy. */
-  private static final class Message {
-    final CanFrame frame;
-    final Function<byte[], String> meaning;
-
-    Message(String sendForm, Function<byte[], String> meaning) {
-      try {
-        this.frame = CanFrame.parse(sendForm);
-      } catch (UsageException e) {
-        throw new IllegalArgumentException(e.getMessage(), e);
-      }
-      this.meaning = meaning;
-    }
-  }
-
-  // A 16-cell lithium iron phosphate pack; big-endian values in the units each text names.
-  static final List<Message> EXCHANGE =
-      List.of(new Message("301#0CF00CEC0CF30CEE", d -> "cell voltages 1-4: " + words(d) + " mV"),
-          new Message("302#0CEF0CED0CF20CEB", d -> "cell voltages 5-8: " + words(d) + " mV"),
-          new Message("311#41424043", d -> "temperatures 1-4: " + temperatures(d) + " deg C"),
-          new Message("320#031162", DemoCommand::stateOfCharge),
-          new Message("18FF50E5#14B0FF83", DemoCommand::packVoltageAndCurrent),
-          new Message("18FF51E5#01F403E8", DemoCommand::currentLimits));
+  /**
+   * Messages of bms.dbc: the cells of modules 0 and 1, temperatures, state (contactors closed),
+   * pack voltage and current, current limits. The pack status ends in 0xFF, a byte the receive
+   * record drops, so it shows the database giving a received frame its length back.
+   */
+  static final List<CanFrame> EXCHANGE = frames("301#000CF00CEC0CF300", "301#010CEE0CEF0CED00",
+      "311#41424043", "320#11036202", "18FF50E5#B01483FF", "18FF51E5#F401E803");
 
   private final ToolContext context;
 
@@ -66,18 +58,34 @@ public final class DemoCommand implements Callable<Integer> {
 
   @Override
   public Integer call() throws Exception {
+    CanDatabase database = readDatabase();
     context.loadLibrary();
-    return run(context.out) ? VelmoraCan.EXIT_OK : VelmoraCan.EXIT_CAN_FAILURE;
+    return run(context.out, database) ? VelmoraCan.EXIT_OK : VelmoraCan.EXIT_CAN_FAILURE;
+  }
+
+  /** The database from the tool's jar; a jar without it (or with a broken one) is a bad build. */
+  static CanDatabase readDatabase() throws IOException {
+    try (InputStream in = DemoCommand.class.getResourceAsStream(DATABASE)) {
+      if (in == null) {
+        throw new IOException("the demo's database " + DATABASE
+            + " is missing from the tool's jar; build or install the tool again");
+      }
+      return CanDatabase.read(in.readAllBytes(), DATABASE);
+    } catch (DbcFormatException e) {
+      throw new IOException("the demo's database in the tool's jar cannot be read: "
+              + e.getMessage() + "; build or install the tool again",
+          e);
+    }
   }
 
   /** Runs the demo; false when a frame did not cross or a failure example did not fail. */
-  static boolean run(PrintStream out) throws Exception {
+  static boolean run(PrintStream out, CanDatabase database) throws Exception {
     int bitrate = BitRate.parse(BITRATE);
     out.printf(
         "Velmora demo: channel %d sends a battery management system's report, channel %d dumps"
-            + " it (%s)%n",
-        SENDING_CHANNEL, RECEIVING_CHANNEL, BitRate.describe(bitrate));
-    boolean allCrossed = runExchange(out, bitrate);
+            + " it and decodes it through %s (%s)%n",
+        SENDING_CHANNEL, RECEIVING_CHANNEL, DATABASE, BitRate.describe(bitrate));
+    boolean allCrossed = runExchange(out, database, bitrate);
     out.println();
     out.println("What failures look like, in the library's own words:");
     boolean missingChannelFailed = showFailure(
@@ -89,30 +97,37 @@ public final class DemoCommand implements Callable<Integer> {
     return allCrossed && missingChannelFailed && rejectedBitrateFailed;
   }
 
-  private static boolean runExchange(PrintStream out, int bitrate) throws Exception {
+  private static boolean runExchange(PrintStream out, CanDatabase database, int bitrate)
+      throws Exception {
     int received = 0;
     try (CanChannel sender = CanChannel.open(SENDING_CHANNEL, bitrate, false);
          CanChannel receiver = CanChannel.open(RECEIVING_CHANNEL, bitrate, false)) {
       out.printf("opened channel %d (handle %d) and channel %d (handle %d)%n", sender.number(),
           sender.handle(), receiver.number(), receiver.handle());
       StopRequest never = new StopRequest();
-      for (Message message : EXCHANGE) {
-        sender.send(message.frame);
-        CanFrame frame = receiver.receive(Deadline.afterMillis(RECEIVE_TIMEOUT_MS), never);
-        if (frame == null) {
+      for (CanFrame sent : EXCHANGE) {
+        sender.send(sent);
+        CanFrame arrived = receiver.receive(Deadline.afterMillis(RECEIVE_TIMEOUT_MS), never);
+        if (arrived == null) {
           out.printf(
               "no frame arrived on channel %d within %d ms after sending %s; are channels %d and"
                   + " %d on one bus?%n",
-              receiver.number(), RECEIVE_TIMEOUT_MS, message.frame, sender.number(),
-              receiver.number());
+              receiver.number(), RECEIVE_TIMEOUT_MS, sent, sender.number(), receiver.number());
           break;
         }
+        CanFrame frame = DatabaseLength.restore(arrived, database);
         String line = frame.toDumpLine(receiver.number());
-        if (!frame.equals(message.frame)) {
-          out.printf("%s  differs from the frame sent, %s%n", line, message.frame);
+        if (!frame.equals(sent)) {
+          out.printf("%s  differs from the frame sent, %s%n", line, sent);
           break;
         }
-        out.printf("%-" + DUMP_COLUMN_WIDTH + "s%s%n", line, message.meaning.apply(frame.data()));
+        CanMessage message = database.findMessage(frame.id(), frame.extended());
+        if (message == null) {
+          out.printf("%s  is no message of %s%n", line, DATABASE);
+          break;
+        }
+        out.println(line);
+        out.println(SignalLine.of(message, message.decode(frame.data())));
         received++;
       }
       out.printf("%d frames sent on channel %d, %d received on channel %d; closing both%n",
@@ -138,44 +153,13 @@ public final class DemoCommand implements Callable<Integer> {
     return false;
   }
 
-  private static String stateOfCharge(byte[] data) {
-    return "state of charge " + tenths(word(data, 0)) + " %, state of health " + (data[2] & 0xFF)
-        + " %";
-  }
-
-  private static String packVoltageAndCurrent(byte[] data) {
-    return String.format(Locale.ROOT, "pack %.2f V, current %s A", word(data, 0) / 100.0,
-        tenths((short) word(data, 2)));
-  }
-
-  private static String currentLimits(byte[] data) {
-    return "charge limit " + tenths(word(data, 0)) + " A, discharge limit " + tenths(word(data, 2))
-        + " A";
-  }
-
-  private static int word(byte[] data, int offset) {
-    return (data[offset] & 0xFF) << 8 | (data[offset + 1] & 0xFF);
-  }
-
-  private static String words(byte[] data) {
-    StringBuilder text = new StringBuilder();
-    for (int offset = 0; offset + 1 < data.length; offset += 2) {
-      if (offset > 0) text.append(' ');
-      text.append(word(data, offset));
+  private static List<CanFrame> frames(String... sendForms) {
+    try {
+      CanFrame[] frames = new CanFrame[sendForms.length];
+      for (int i = 0; i < frames.length; i++) frames[i] = CanFrame.parse(sendForms[i]);
+      return List.of(frames);
+    } catch (UsageException e) {
+      throw new IllegalArgumentException(e.getMessage(), e);
     }
-    return text.toString();
-  }
-
-  private static String temperatures(byte[] data) {
-    StringBuilder text = new StringBuilder();
-    for (byte b : data) {
-      if (text.length() > 0) text.append(' ');
-      text.append((b & 0xFF) - 40);
-    }
-    return text.toString();
-  }
-
-  private static String tenths(int value) {
-    return String.format(Locale.ROOT, "%.1f", value / 10.0);
   }
 }

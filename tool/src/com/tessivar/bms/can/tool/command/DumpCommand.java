@@ -1,5 +1,7 @@
 package com.tessivar.bms.can.tool.command;
 
+import com.tessivar.bms.can.dbc.CanDatabase;
+import com.tessivar.bms.can.dbc.CanMessage;
 import com.tessivar.bms.can.tool.Arguments;
 import com.tessivar.bms.can.tool.BitRateOption;
 import com.tessivar.bms.can.tool.ChannelOptions;
@@ -11,6 +13,9 @@ import com.tessivar.bms.can.tool.bus.CanFrame;
 import com.tessivar.bms.can.tool.bus.Deadline;
 import com.tessivar.bms.can.tool.bus.PollBackoff;
 import com.tessivar.bms.can.tool.log.CandumpLogWriter;
+import com.tessivar.bms.can.tool.signals.DatabaseLength;
+import com.tessivar.bms.can.tool.signals.SignalDatabase;
+import com.tessivar.bms.can.tool.signals.SignalLine;
 import java.nio.file.Path;
 import java.util.concurrent.Callable;
 import picocli.CommandLine.Command;
@@ -23,7 +28,11 @@ import picocli.CommandLine.Option;
  */
 @Command(name = "dump", mixinStandardHelpOptions = true,
     description = {"Print the frames received on a channel, one line each.",
-        "Until Ctrl-C, --count or --time:  ch0  123   [2]  01 02"})
+        "Until Ctrl-C, --count or --time:  ch0  123   [2]  01 02",
+        "With --dbc, a frame of a message the database knows is shown at the database's length,"
+            + " with its signals on the line below:",
+        "  ch0  18FF50E5   [4]  10 27 FF FF",
+        "       BMS_PackStatus:  PackVoltage=100 V  PackCurrent=-0.1 A"})
 public final class DumpCommand implements Callable<Integer> {
   private final ToolContext context;
 
@@ -49,6 +58,12 @@ public final class DumpCommand implements Callable<Integer> {
           + " canN ID#DATA), which replay reads back")
   private Path log;
 
+  @Option(names = {"--dbc"}, paramLabel = "FILE",
+      description = "decode the messages this CAN database (DBC) knows: their signals with units"
+          + " and labels under each frame, the frame (and its --log line) at the database's"
+          + " length; other frames as without it")
+  private Path dbc;
+
   public DumpCommand(ToolContext context) { this.context = context; }
 
   @Override
@@ -58,11 +73,14 @@ public final class DumpCommand implements Callable<Integer> {
     Arguments.checkRange("--count", count, 0, Integer.MAX_VALUE);
     Deadline deadline = time == null ? Deadline.never()
                                      : Deadline.afterMillis(Arguments.parseSeconds("--time", time));
+    // Read before the log is created, so that a bad database leaves no empty log behind.
+    CanDatabase database = dbc == null ? null : SignalDatabase.read(dbc);
     try (CandumpLogWriter logWriter = log == null ? null : CandumpLogWriter.create(log);
          CanChannel channel = context.openChannel(channelNumber, bitrate, allBytes)) {
       // The log holds frames only, so what it cannot know is said where the user sees it.
       if (logWriter != null) {
-        context.err.println(ToolContext.PROGRAM + ": " + CandumpLogWriter.paddingNote(allBytes));
+        context.err.println(
+            ToolContext.PROGRAM + ": " + CandumpLogWriter.paddingNote(allBytes, database != null));
       }
       for (int received = 0; count == 0 || received < count; received++) {
         CanFrame frame = channel.poll();
@@ -76,8 +94,16 @@ public final class DumpCommand implements Callable<Integer> {
           frame = channel.receive(deadline, context.stop, backoff);
           if (frame == null) break;
         }
+        CanMessage message = null;
+        if (database != null) {
+          frame = DatabaseLength.restore(frame, database);
+          message = database.findMessage(frame.id(), frame.extended());
+        }
         if (logWriter != null) logWriter.write(channel.number(), frame);
         context.out.println(frame.toDumpLine(channel.number()));
+        if (message != null) {
+          context.out.println(SignalLine.of(message, message.decode(frame.data())));
+        }
         // A reader gone (| head) ends the dump, as it ends candump.
         OutputClosedException.check(context.out);
       }

@@ -1,5 +1,6 @@
 package com.tessivar.bms.can.tool.command;
 
+import com.tessivar.bms.can.dbc.CanDatabase;
 import com.tessivar.bms.can.tool.Arguments;
 import com.tessivar.bms.can.tool.BitRateOption;
 import com.tessivar.bms.can.tool.OutputClosedException;
@@ -13,6 +14,8 @@ import com.tessivar.bms.can.tool.monitor.MonitorScreen;
 import com.tessivar.bms.can.tool.monitor.MonitorTable;
 import com.tessivar.bms.can.tool.monitor.PlainMonitorScreen;
 import com.tessivar.bms.can.tool.monitor.TerminalMonitorScreen;
+import com.tessivar.bms.can.tool.signals.SignalDatabase;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.LinkedHashSet;
 import java.util.List;
@@ -31,7 +34,10 @@ import picocli.CommandLine.Option;
         "One row per channel and identifier: last data (changed bytes marked *), count, mean"
             + " period, time since last seen. On a terminal it is redrawn in place; keys: c clear"
             + " counts, d drop rows not seen for a second, q quit. When standard output is not a"
-            + " terminal, the table is printed as plain text every --interval."})
+            + " terminal, the table is printed as plain text every --interval.",
+        "With --dbc, rows of the messages the database knows are named by the message and"
+            + " followed by their signals: the last value of each, with unit and label, marked *"
+            + " when the last frame that carried it changed it."})
 public final class MonitorCommand implements Callable<Integer> {
   private static final long DROP_KEY_AGE_NANOS = 1_000_000_000L;
 
@@ -58,6 +64,11 @@ public final class MonitorCommand implements Callable<Integer> {
   @Option(names = {"-a", "--all-bytes"}, description = "show all 8 data bytes (see dump --help)")
   private boolean allBytes;
 
+  @Option(names = {"--dbc"}, paramLabel = "FILE",
+      description = "name the rows of the messages this CAN database (DBC) knows and show their"
+          + " signals; their frames take the database's length")
+  private Path dbc;
+
   public MonitorCommand(ToolContext context) { this.context = context; }
 
   @Override
@@ -76,6 +87,7 @@ public final class MonitorCommand implements Callable<Integer> {
         ? Arguments.checkRange("--interval", intervalMs, 10, 3_600_000)
         : onTerminal ? 250
                      : 1000;
+    CanDatabase database = dbc == null ? null : SignalDatabase.read(dbc);
 
     List<CanChannel> channels = new ArrayList<>();
     AutoCloseable closeChannels = () -> {
@@ -87,15 +99,15 @@ public final class MonitorCommand implements Callable<Integer> {
       }
       try (MonitorScreen screen = onTerminal ? TerminalMonitorScreen.open(context.out, context.stop)
                                              : new PlainMonitorScreen(context.out)) {
-        watch(channels, screen, interval * 1_000_000L, staleNanos, deadline);
+        watch(channels, new MonitorTable(database), screen, interval * 1_000_000L, staleNanos,
+            deadline);
       }
     }
     return VelmoraCan.EXIT_OK;
   }
 
-  private void watch(List<CanChannel> channels, MonitorScreen screen, long intervalNanos,
-      long staleNanos, Deadline deadline) throws Exception {
-    MonitorTable table = new MonitorTable();
+  private void watch(List<CanChannel> channels, MonitorTable table, MonitorScreen screen,
+      long intervalNanos, long staleNanos, Deadline deadline) throws Exception {
     long startNanos = System.nanoTime();
     long nextDraw = startNanos + intervalNanos;
     while (!context.stop.requested() && !deadline.expired()) {
@@ -109,7 +121,8 @@ public final class MonitorCommand implements Callable<Integer> {
       long now = System.nanoTime();
       if (now - nextDraw >= 0) {
         if (staleNanos > 0) table.dropOlderThan(staleNanos, now);
-        screen.show(title(table, now - startNanos, screen.readsKeys()), table.lines(now));
+        screen.show(
+            title(table, now - startNanos, screen.readsKeys()), table.header(), table.lines(now));
         // A reader gone (| head) ends the monitor, as it ends candump.
         OutputClosedException.check(context.out);
         nextDraw = Math.max(nextDraw + intervalNanos, now);

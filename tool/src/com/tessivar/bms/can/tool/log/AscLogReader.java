@@ -5,6 +5,7 @@ import com.tessivar.bms.can.tool.bus.CanFrame;
 import java.math.BigDecimal;
 import java.nio.file.Path;
 import java.util.Locale;
+import java.util.regex.Pattern;
 
 /**
  * Vector's ASC log, its classic CAN data frames: {@code 0.010100 1  18FF50E5x  Rx  d 4 11 22 33
@@ -15,6 +16,15 @@ import java.util.Locale;
  */
 final class AscLogReader implements LogLineParser {
   private static final int MAX_DLC = 8;
+  // Compiled once, as every line goes through them.
+  private static final Pattern BLANKS = Pattern.compile("\\s+");
+  private static final Pattern TIME = Pattern.compile("[0-9]{1,10}(\\.[0-9]{1,9})?");
+  private static final Pattern CHANNEL = Pattern.compile("[0-9]{1,3}");
+  private static final Pattern HEX_ID = Pattern.compile("[0-9A-Fa-f]{1,8}");
+  private static final Pattern DECIMAL_ID = Pattern.compile("[0-9]{1,10}");
+  private static final Pattern DLC = Pattern.compile("[0-9A-Fa-f]");
+  private static final Pattern HEX_BYTE = Pattern.compile("[0-9A-Fa-f]{1,2}");
+  private static final Pattern DECIMAL_BYTE = Pattern.compile("[0-9]{1,3}");
 
   private final Path file;
   private int radix = 16;
@@ -28,7 +38,7 @@ final class AscLogReader implements LogLineParser {
   public LoggedFrame parse(int lineNumber, String line) throws UsageException {
     String text = line.strip();
     if (text.isEmpty()) return null;
-    String[] tokens = text.split("\\s+");
+    String[] tokens = BLANKS.split(text);
     String keyword = tokens[0].toLowerCase(Locale.ROOT);
     if (keyword.equals("base")) {
       // "base hex  timestamps absolute"
@@ -50,7 +60,7 @@ final class AscLogReader implements LogLineParser {
     if (isPassedOver(tokens)) return null;
     CanFrame frame = parseFrame(file, lineNumber, tokens, radix);
     if (firstNanos == null) firstNanos = clockNanos;
-    return new LoggedFrame(lineNumber, tokens[1], clockNanos - firstNanos, frame);
+    return new LoggedFrame(lineNumber, tokens[1], tokens[0], clockNanos - firstNanos, frame);
   }
 
   /** Events that carry no frame: measurement start, bus statistics, chip status. */
@@ -63,7 +73,7 @@ final class AscLogReader implements LogLineParser {
   }
 
   private static long parseTime(Path file, int lineNumber, String text) throws UsageException {
-    if (!text.matches("[0-9]{1,10}(\\.[0-9]{1,9})?")) {
+    if (!TIME.matcher(text).matches()) {
       throw LogProblem.at(file, lineNumber,
           "not a line of an ASC log: expected a time in seconds first, found '" + text + "'");
     }
@@ -75,7 +85,7 @@ final class AscLogReader implements LogLineParser {
     if (tokens[1].equalsIgnoreCase("CANFD")) {
       throw LogProblem.at(file, lineNumber, "a CAN FD frame; only classic CAN frames can be sent");
     }
-    if (!tokens[1].matches("[0-9]{1,3}")) {
+    if (!CHANNEL.matcher(tokens[1]).matches()) {
       throw LogProblem.at(file, lineNumber,
           "not a classic CAN frame ('" + tokens[1] + "' where the channel number belongs)");
     }
@@ -87,8 +97,8 @@ final class AscLogReader implements LogLineParser {
     String idText = tokens[2];
     boolean extended = idText.endsWith("x") || idText.endsWith("X");
     if (extended) idText = idText.substring(0, idText.length() - 1);
-    String digits = radix == 16 ? "[0-9A-Fa-f]{1,8}" : "[0-9]{1,10}";
-    if (!idText.matches(digits)) {
+    Pattern digits = radix == 16 ? HEX_ID : DECIMAL_ID;
+    if (!digits.matcher(idText).matches()) {
       throw LogProblem.at(file, lineNumber, "bad identifier '" + tokens[2] + "'");
     }
     long id = Long.parseLong(idText, radix);
@@ -107,7 +117,7 @@ final class AscLogReader implements LogLineParser {
       throw LogProblem.at(file, lineNumber, "expected d (data frame), found '" + tokens[4] + "'");
     }
     if (tokens.length < 6) throw LogProblem.at(file, lineNumber, truncated);
-    if (!tokens[5].matches("[0-9A-Fa-f]")) {
+    if (!DLC.matcher(tokens[5]).matches()) {
       throw LogProblem.at(file, lineNumber, "bad data length code '" + tokens[5] + "'");
     }
     int dlc = Integer.parseInt(tokens[5], 16);
@@ -123,8 +133,9 @@ final class AscLogReader implements LogLineParser {
     for (int i = 0; i < dlc; i++) {
       // "base dec" writes the data bytes in decimal too.
       String text = tokens[6 + i];
-      boolean wellFormed = radix == 16 ? text.matches("[0-9A-Fa-f]{1,2}")
-                                       : text.matches("[0-9]{1,3}") && Integer.parseInt(text) < 256;
+      boolean wellFormed = radix == 16
+          ? HEX_BYTE.matcher(text).matches()
+          : DECIMAL_BYTE.matcher(text).matches() && Integer.parseInt(text) < 256;
       if (!wellFormed) throw LogProblem.at(file, lineNumber, "bad data byte '" + text + "'");
       data[i] = (byte) Integer.parseInt(text, radix);
     }

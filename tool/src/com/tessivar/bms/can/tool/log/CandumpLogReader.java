@@ -19,6 +19,12 @@ final class CandumpLogReader implements LogLineParser {
   public LoggedFrame parse(int lineNumber, String line) throws UsageException {
     String text = line.strip();
     if (text.isEmpty() || text.startsWith("#")) return null;
+    CandumpQuickScan.Line quick = CandumpQuickScan.scan(text);
+    if (quick != null) {
+      if (first == null) first = quick.time();
+      return new LoggedFrame(lineNumber, quick.interfaceName(), quick.timeText(),
+          quick.time().minus(first).toNanos(), quick.frame());
+    }
     CandumpLine fields = CandumpLine.parse(text);
     if (fields == null) {
       throw LogProblem.at(
@@ -36,7 +42,9 @@ final class CandumpLogReader implements LogLineParser {
       throw LogProblem.at(file, lineNumber, e.getMessage());
     }
     if (first == null) first = fields.time();
+    // The line matched the layout, so the time stamp is what stands between its parentheses.
+    String timeText = text.substring(1, text.indexOf(')'));
     return new LoggedFrame(
-        lineNumber, fields.interfaceName(), fields.time().minus(first).toNanos(), frame);
+        lineNumber, fields.interfaceName(), timeText, fields.time().minus(first).toNanos(), frame);
   }
 }

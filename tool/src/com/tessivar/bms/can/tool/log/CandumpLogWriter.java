@@ -30,8 +30,17 @@ public final class CandumpLogWriter implements AutoCloseable {
     }
   }
 
-  /** What a log written from the receive record cannot know about the frames' lengths. */
-  public static String paddingNote(boolean allBytes) {
+  /**
+   * What a log written from the receive record cannot know about the frames' lengths; {@code
+   * withDatabase}: a --dbc file gives the messages it knows their length back.
+   */
+  public static String paddingNote(boolean allBytes, boolean withDatabase) {
+    if (withDatabase) {
+      return "Messages the database knows are logged at its length. Other frames: "
+          + (allBytes ? "all 8 data bytes as received, since the receive record carries no length."
+                      : "trailing 0xFF data bytes were taken as padding and left out, since the"
+                      + " receive record carries no length (dump --all-bytes keeps all 8).");
+    }
     return allBytes ? "All 8 data bytes as received: the receive record carries no length, so"
             + " every frame is logged with 8."
                     : "Trailing 0xFF data bytes were taken as padding and left out: the receive"

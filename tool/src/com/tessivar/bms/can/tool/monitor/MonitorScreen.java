@@ -7,8 +7,8 @@ public interface MonitorScreen extends AutoCloseable {
   /** No key was pressed. */
   int NO_KEY = -1;
 
-  /** Shows the table: {@code title}, then the lines. */
-  void show(String title, List<String> lines);
+  /** Shows the table: {@code title}, the {@code header} line, then the lines. */
+  void show(String title, String header, List<String> lines);
 
   /** The next key pressed, waiting up to {@code millis} (at least 1) for one; or NO_KEY. */
   int readKey(long millis) throws Exception;

@@ -10,9 +10,9 @@ public final class PlainMonitorScreen implements MonitorScreen {
   public PlainMonitorScreen(PrintStream out) { this.out = out; }
 
   @Override
-  public void show(String title, List<String> lines) {
+  public void show(String title, String header, List<String> lines) {
     StringBuilder text = new StringBuilder(title).append('\n');
-    text.append(MonitorTable.HEADER).append('\n');
+    text.append(header).append('\n');
     for (String line : lines) text.append(line).append('\n');
     out.print(text.append('\n'));
     out.flush();

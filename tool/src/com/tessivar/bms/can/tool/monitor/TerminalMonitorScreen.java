@@ -64,7 +64,7 @@ public final class TerminalMonitorScreen implements MonitorScreen {
   }
 
   @Override
-  public void show(String title, List<String> lines) {
+  public void show(String title, String header, List<String> lines) {
     int rows = Integer.MAX_VALUE;
     int columns = Integer.MAX_VALUE;
     if (terminal != null) {
@@ -74,12 +74,12 @@ public final class TerminalMonitorScreen implements MonitorScreen {
     }
     StringBuilder screen = new StringBuilder(ESC + "H");
     appendLine(screen, title, columns);
-    appendLine(screen, MonitorTable.HEADER, columns);
+    appendLine(screen, header, columns);
     // Two lines of heading, one for "more", one left empty so that the terminal does not scroll.
     int room = rows == Integer.MAX_VALUE ? lines.size() : Math.max(rows - 4, 0);
     for (int i = 0; i < lines.size() && i < room; i++) appendLine(screen, lines.get(i), columns);
     if (lines.size() > room) {
-      appendLine(screen, "... " + (lines.size() - room) + " more rows", columns);
+      appendLine(screen, "... " + (lines.size() - room) + " more lines", columns);
     }
     screen.append(ESC + "J");
     write(screen.toString());

@@ -25,10 +25,10 @@ public final class ReplayPacer {
   }
 
   /** The deadline of a moment {@code offsetNanos} into the log (at the pacer's speed). */
-  long deadlineOf(long offsetNanos) { return startNanos + Math.round(offsetNanos / speed); }
+  public long deadlineOf(long offsetNanos) { return startNanos + Math.round(offsetNanos / speed); }
 
   /** Waits until {@code deadline} (from {@link #deadlineOf}); false if stopped first. */
-  boolean awaitDeadline(long deadline, StopRequest stop) {
+  public boolean awaitDeadline(long deadline, StopRequest stop) {
     while (!stop.requested()) {
       long remaining = deadline - System.nanoTime();
       if (remaining <= 0) return true;

@@ -7,21 +7,31 @@ import java.util.Arrays;
 
 /**
  * The receive record carries no length, so a received frame ends at its last byte that is not
- * 0xFF. For a message the database knows, its length is given back: the dropped 0xFF bytes are
- * often signals too ("not available" in J1939).
+ * 0xFF (or, with --all-bytes, has all eight). For a message the database knows, its length is
+ * given back: the dropped 0xFF bytes are often signals too ("not available" in J1939), and 0xFF
+ * bytes past that length are the record's filler.
  */
 public final class DatabaseLength {
   private static final byte NOT_AVAILABLE = (byte) 0xFF;
+  /** A received frame has at most 8 bytes, whatever length a CAN FD message in the file has. */
+  private static final int MAX_RECEIVED_LENGTH = 8;
 
   private DatabaseLength() {}
 
-  /** {@code frame} at its message's length, or unchanged when the database does not know it. */
+  /**
+   * {@code frame} at its message's length, or unchanged when the database does not know it. Bytes
+   * past that length that are not 0xFF are kept: the frame really was longer than the file says.
+   */
   public static CanFrame restore(CanFrame frame, CanDatabase database) {
     CanMessage message = database.findMessage(frame.id(), frame.extended());
+    if (message == null) return frame;
     byte[] data = frame.data();
-    if (message == null || data.length >= message.length()) return frame;
-    byte[] padded = Arrays.copyOf(data, message.length());
-    Arrays.fill(padded, data.length, padded.length, NOT_AVAILABLE);
+    int length = data.length;
+    while (length > message.length() && data[length - 1] == NOT_AVAILABLE) length--;
+    int restored = Math.max(length, Math.min(message.length(), MAX_RECEIVED_LENGTH));
+    if (restored == data.length) return frame;
+    byte[] padded = Arrays.copyOf(data, restored);
+    Arrays.fill(padded, Math.min(data.length, restored), restored, NOT_AVAILABLE);
     return new CanFrame(frame.id(), frame.extended(), padded);
   }
 }

@@ -20,7 +20,31 @@ public final class PhysicalValueText {
     if (Double.isInfinite(value)) return value > 0 ? "Infinity" : "-Infinity";
     // Raw 0 times a negative factor is -0.0; "0" reads back as a value equal to it.
     if (value == 0) return "0";
+    String fromJdk = Double.toString(value);
+    if (isShortPlain(fromJdk)) {
+      // What the BigDecimal path below gives, without its cost (decode writes a value per signal).
+      return fromJdk.endsWith(".0") ? fromJdk.substring(0, fromJdk.length() - 2) : fromJdk;
+    }
     return shortest(value).stripTrailingZeros().toPlainString();
+  }
+
+  /**
+   * True when Double.toString wrote {@code text} without an exponent and with at most 15 digits
+   * after any leading zeros: then no shorter text names the same double, and its only superfluous
+   * zero is a trailing ".0".
+   */
+  private static boolean isShortPlain(String text) {
+    int digits = 0;
+    boolean leading = true;
+    for (int i = 0; i < text.length(); i++) {
+      char c = text.charAt(i);
+      if (c == 'E') return false;
+      if (c < '0' || c > '9') continue;
+      if (leading && c == '0') continue;
+      leading = false;
+      digits++;
+    }
+    return digits <= ALWAYS_UNIQUE_DIGITS;
   }
 
   /**
