@@ -97,10 +97,12 @@ for jar in "${jars[@]}"; do
   fi
 done
 # Depends, entry by entry: what dpkg-shlibdeps found, the Java runtime, and the packages of the
-# third-party jars; nothing more, nothing less, and nothing for a CANlib.
+# third-party jars, and the font that plot draws its text with; nothing more, nothing less, and
+# nothing for a CANlib.
 java_runtime="default-jre-headless (>= 2:1.17) | java17-runtime-headless"
+plot_font="fonts-dejavu-core"
 mapfile -t declared < <(sed 's/, /\n/g' <<<"$depends")
-mapfile -t wanted < <(printf '%s\n' "$java_runtime"; sed 's/, /\n/g' <<<"$shlib_depends")
+mapfile -t wanted < <(printf '%s\n' "$java_runtime" "$plot_font"; sed 's/, /\n/g' <<<"$shlib_depends")
 for entry in "${declared[@]}"; do
   name=${entry%% *}
   if ! printf '%s\n' "${wanted[@]}" | grep -qxF -- "$entry" &&

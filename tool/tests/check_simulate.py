@@ -3,7 +3,8 @@
 
 `simulate --node VCU` on examples/bms.dbc sends VCU_Command on channel 0 while `dump` on channel 1
 receives it: the --set value is in every frame and the --counter signal counts and wraps. --time
-and Ctrl-C end a run, and the count simulate reports is what dump received. Command-line mistakes
+and Ctrl-C end a run, and the count simulate reports is what dump received. Alone on its bus,
+simulate goes on and counts the frames nobody acknowledged. Command-line mistakes
 give status 2 and the reason, with nothing sent.
 
 Usage: check_simulate.py LAUNCHER DBC
@@ -69,6 +70,17 @@ for args, reason in [
     check(result.returncode == 2 and result.stderr == "velmora-can: " + reason + "\n",
           "simulate %s: status 2 and the reason" % " ".join(args),
           " (%d: %r)" % (result.returncode, result.stderr))
+
+# Nobody on the bus yet (a bench whose ECU is still off): simulate goes on, and says so.
+lone_bus = bus_name + "-lone"
+lone = subprocess.run([launcher, "--virtual", *simulate("--count", "4")], capture_output=True,
+                      text=True, timeout=120, env=dict(os.environ, VIRTUAL_CANLIB_BUS=lone_bus))
+if os.path.exists("/dev/shm/" + lone_bus):
+    os.remove("/dev/shm/" + lone_bus)
+check(lone.returncode == 0 and "no node on the bus acknowledges yet" in lone.stderr
+      and "simulate sent 4 frames" in lone.stderr and "4 not acknowledged when sent" in lone.stderr,
+      "simulate with nobody on the bus goes on and counts the frames nobody acknowledged",
+      " (%d: %r)" % (lone.returncode, lone.stderr))
 
 dump_out = "/tmp/check-simulate-dump-%d.txt" % os.getpid()
 dump = None

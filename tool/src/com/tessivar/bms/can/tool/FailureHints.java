@@ -1,6 +1,7 @@
 package com.tessivar.bms.can.tool;
 
 import com.tessivar.bms.can.kvaser.VelmoraNatives.Canlib;
+import com.tessivar.bms.can.tool.bus.SendFailure;
 import java.util.List;
 import java.util.Map;
 import java.util.function.Supplier;
@@ -43,7 +44,7 @@ final class FailureHints {
       }
     }
     // The usual cause on a test bench: nobody else on the bus, so nobody acknowledges.
-    if (message.contains("Cannot write sync")) {
+    if (SendFailure.isUnacknowledged(message)) {
       return message + "; is another node on the bus to acknowledge it?";
     }
     return message;

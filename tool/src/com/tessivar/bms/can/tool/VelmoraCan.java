@@ -27,7 +27,7 @@ import picocli.CommandLine.ParameterException;
         "decode and plot read logs through a CAN database (--dbc) and need no CANlib."},
     footer = {"", "CANlib: the system's libcanlib.so.1 (Kvaser's), or ours with the launcher's",
         "${sys:velmora.canlib.options:---virtual} (anywhere on the command line).",
-        "Exit status: 0 done, 1 the CAN library failed, 2 bad command line or log file,",
+        "Exit status: 0 done, 1 the CAN library failed, 2 bad command line, log or database,",
         "141 output closed (e.g. by | head).",
         "Shell completion: source <(velmora-can generate-completion)"})
 public final class VelmoraCan implements Callable<Integer> {

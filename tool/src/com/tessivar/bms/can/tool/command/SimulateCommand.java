@@ -79,7 +79,7 @@ public final class SimulateCommand implements Callable<Integer> {
     try (CanChannel channel = context.openChannel(channelNumber, bitrate, false)) {
       context.err.println(ToolContext.PROGRAM + ": simulating " + node + " on channel "
           + channelNumber + ": " + plan.describe());
-      Simulator simulator = new Simulator(plan);
+      Simulator simulator = new Simulator(plan, this::reportNoAcknowledge);
       long startNanos = System.nanoTime();
       try {
         simulator.run(
@@ -87,12 +87,19 @@ public final class SimulateCommand implements Callable<Integer> {
       } finally {
         // Said on a failed send too: how far the run got.
         long skipped = simulator.cyclesSkipped();
-        context.err.printf(Locale.ROOT, "%s: simulate sent %d frames in %.3f s%s%s%n",
+        long unacknowledged = simulator.framesUnacknowledged();
+        context.err.printf(Locale.ROOT, "%s: simulate sent %d frames in %.3f s%s%s%s%n",
             ToolContext.PROGRAM, simulator.framesSent(), (System.nanoTime() - startNanos) / 1e9,
+            unacknowledged == 0 ? "" : "; " + unacknowledged + " not acknowledged when sent",
             skipped == 0 ? "" : "; " + skipped + " cycles skipped, as sending fell behind",
             context.stop.requested() ? " (stopped)" : "");
       }
     }
     return VelmoraCan.EXIT_OK;
+  }
+
+  private void reportNoAcknowledge() {
+    context.err.println(ToolContext.PROGRAM + ": no node on the bus acknowledges yet; CANlib keeps"
+        + " the frames and sends them once one comes (simulate goes on)");
   }
 }

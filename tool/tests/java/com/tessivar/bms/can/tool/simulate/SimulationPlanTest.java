@@ -57,13 +57,13 @@ class SimulationPlanTest {
             + " BMS_Temperatures 311 every 1000 ms, BMS_State 320 every 100 ms,"
             + " BMS_PackStatus 18FF50E5 every 100 ms, BMS_CurrentLimits 18FF51E5 every 500 ms",
         plan.describe());
-    assertEquals(List.of("301#0000000000000000", "301#0100000000000000", "301#0200000000000000",
-                     "301#0300000000000000", "301#0000000000000000"),
+    assertEquals(List.of("301#000CE40CE40CE400", "301#010CE40CE40CE400", "301#020CE40CE40CE400",
+                     "301#030CE40CE40CE400", "301#000CE40CE40CE400"),
         frames(plan, 0, 5));
 
     SimulationPlan chosen = SimulationPlan.of(bms(), "BMS",
         List.of("BMS_CellVoltages.Module=2", "BMS_CellVoltages.Cell8Voltage=3.312"), List.of());
-    assertEquals(List.of("301#0200000CF0000000", "301#0200000CF0000000"), frames(chosen, 0, 2));
+    assertEquals(List.of("301#020CE40CF00CE400", "301#020CE40CF00CE400"), frames(chosen, 0, 2));
   }
 
   @Test
