@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # decode through the launcher: a candump log and an ASC log decoded by a small database (labels and
 # a unit with commas and quotes, a non-ASCII unit, an extended identifier, an unsigned 64-bit
-# signal, a multiplexed message, a float, frames the database does not know, short frames) must
-# give exactly decode/signals.expected.csv, every record ending in CR LF, and count what it
-# skipped on stderr. Then what stops it: a bad database or log line (FILE:LINE: reason, status 2),
-# and an output closed by head (status 141, quietly).
+# signal, a multiplexed message, a float, frames the database does not know, short frames, and the
+# remote, error and CAN FD frames of a real bus, with data frames after them) must give exactly
+# decode/signals.expected.csv, every record ending in CR LF, and count what it skipped on stderr.
+# Then what stops it: a bad database or log line (FILE:LINE: reason, status 2), and an output
+# closed by head (status 141, quietly).
 # Usage: check_decode.sh LAUNCHER
 set -u
 launcher=$1
@@ -24,6 +25,9 @@ cd "$fixtures" || exit 2
 "$launcher" decode --dbc signals.dbc signals.log signals.asc >"$work/out.csv" 2>"$work/err"
 status=$?
 expected_err="velmora-can: skipped 2 frames that the database does not know (the first: 7FF at signals.log:5)
+velmora-can: skipped 2 remote frames: no data to decode (the first: signals.log:8)
+velmora-can: skipped 3 error frames: bus errors, not messages (the first: signals.log:9)
+velmora-can: skipped 2 CAN FD frames: decode reads classic CAN frames only (the first: signals.log:10)
 velmora-can: skipped 3 signals lying past the end of a frame shorter than its message (the first: Paged.Flags at signals.log:4)"
 if [ "$status" -ne 0 ]; then
   fail "decode of signals.log and signals.asc: status $status, stderr: $(cat "$work/err")"
@@ -35,7 +39,7 @@ elif [ "$(grep -c $'\r$' "$work/out.csv")" -ne "$(wc -l <"$work/out.csv")" ]; th
 elif [ "$(cat "$work/err")" != "$expected_err" ]; then
   fail "decode: stderr was"$'\n'"$(cat "$work/err")"$'\n'"expected"$'\n'"$expected_err"
 else
-  echo "ok: decode of a candump and an ASC log: the expected CSV, CR LF, skipped frames and signals counted"
+  echo "ok: decode of a candump and an ASC log: the expected CSV, CR LF, skipped frames (unknown, remote, error, CAN FD) and signals counted"
 fi
 
 # expect_stop NAME STDERR STDOUT_LINES -- ARGS...: status 2, that one stderr line, and the
@@ -58,6 +62,12 @@ printf '%s\n' '(1700000000.000100) can0 123#01AB3412' 'can0 123#01' >"$work/bad.
 expect_stop "a bad log line" \
   "velmora-can: $work/bad.log:2: not a candump log line; expected (SECONDS.MICROSECONDS) INTERFACE ID#DATA" 4 -- \
   decode --dbc signals.dbc "$work/bad.log"
+# A remote frame is skipped, but a malformed one is still a bad line.
+printf '%s\n' '(1700000000.000100) can0 123#01AB3412' '(1700000000.000200) can0 123#R' \
+  '(1700000000.000300) can0 123#Rx' >"$work/bad-remote.log"
+expect_stop "a malformed remote frame" \
+  "velmora-can: $work/bad-remote.log:3: bad frame '123#Rx': a remote frame is ID#R, or ID#R and its length 0 to 8, e.g. 123#R or 123#R2" 4 -- \
+  decode --dbc signals.dbc "$work/bad-remote.log"
 
 # Long enough that decode is still writing when head has gone.
 awk 'BEGIN { for (i = 0; i < 300000; i++) printf "(1700000000.%06d) can0 123#01AB3412\n", i }' >"$work/long.log"

@@ -46,18 +46,10 @@ public final class CanFrame {
     }
     String idText = text.substring(0, hash);
     String dataText = text.substring(hash + 1);
-    if (!ID.matcher(idText).matches()) {
-      throw new UsageException("bad frame '" + text
-          + "': the identifier takes 3 hex digits (standard) or 8 (extended), e.g. 123 or"
-          + " 18FF50E5");
-    }
+    long id = parseId(text, idText);
     boolean extended = idText.length() == 8;
-    long id = Long.parseLong(idText, 16);
-    String idProblem = idProblem(id, extended);
-    if (idProblem != null) throw new UsageException("bad frame '" + text + "': " + idProblem);
     if (dataText.startsWith("R") || dataText.startsWith("r")) {
-      throw new UsageException(
-          "bad frame '" + text + "': remote frames cannot be sent through this library");
+      throw new UsageException(remoteRefusal(text));
     }
     String hex = dataText.replace(".", "");
     if (!DATA.matcher(hex).matches() || dataText.startsWith(".") || dataText.endsWith(".")
@@ -71,6 +63,28 @@ public final class CanFrame {
           | Character.digit(hex.charAt(2 * i + 1), 16));
     }
     return new CanFrame((int) id, extended, data);
+  }
+
+  /**
+   * The identifier {@code idText} of the frame written {@code text}: 3 hex digits for a standard
+   * one, 8 for an extended one, within its range; a log reader checks a remote or CAN FD frame's
+   * identifier by it too.
+   */
+  public static long parseId(String text, String idText) throws UsageException {
+    if (!ID.matcher(idText).matches()) {
+      throw new UsageException("bad frame '" + text
+          + "': the identifier takes 3 hex digits (standard) or 8 (extended), e.g. 123 or"
+          + " 18FF50E5");
+    }
+    long id = Long.parseLong(idText, 16);
+    String idProblem = idProblem(id, idText.length() == 8);
+    if (idProblem != null) throw new UsageException("bad frame '" + text + "': " + idProblem);
+    return id;
+  }
+
+  /** Why the remote frame written {@code text} is not sent. */
+  public static String remoteRefusal(String text) {
+    return "bad frame '" + text + "': remote frames cannot be sent through this library";
   }
 
   /** Why {@code id} is no identifier of its kind, or null when it is one. */

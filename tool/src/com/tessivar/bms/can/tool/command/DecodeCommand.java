@@ -26,9 +26,10 @@ import picocli.CommandLine.Parameters;
         "time as the log writes it, channel the log's interface or ASC channel, id 3 hex digits"
             + " (standard) or 8 (extended), raw the unscaled value, value the physical value in"
             + " plain decimal, label the value-table text. A multiplexed signal appears only"
-            + " where its multiplexer selects it. Frames the database does not know, and signals"
-            + " past the end of a short frame, are skipped and counted on stderr. A line that is"
-            + " no classic CAN data frame stops the command with FILE:LINE and the reason."})
+            + " where its multiplexer selects it. Frames the database does not know, remote,"
+            + " error and CAN FD frames, and signals past the end of a short frame, are skipped"
+            + " and counted on stderr. A line that is no well-formed frame stops the command with"
+            + " FILE:LINE and the reason."})
 public final class DecodeCommand implements Callable<Integer> {
   private final ToolContext context;
 

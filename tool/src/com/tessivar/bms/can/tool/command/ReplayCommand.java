@@ -193,9 +193,13 @@ public final class ReplayCommand implements Callable<Integer> {
     return map;
   }
 
-  /** Binds a logged frame to its channel; an unmapped interface fails on its line. */
+  /**
+   * Binds a logged frame to its channel; a frame this library cannot send (remote, error, CAN FD)
+   * or an unmapped interface fails on its line.
+   */
   private ScheduledFrame schedule(CanLogReader.Format format, LoggedFrame logged)
       throws UsageException {
+    if (!logged.isData()) throw LogProblem.at(file, logged.line(), logged.unsendable());
     Integer channel = explicitMap.get(logged.source());
     if (channel == null) channel = defaultChannel(format, logged.source());
     if (channel == null) {

@@ -50,6 +50,9 @@ public final class SignalCsvWriter {
   private String firstUnknown;
   private long signalsPastEnd;
   private String firstPastEnd;
+  /** Remote, error and CAN FD frames, by kind: a real bus's log holds them, no database. */
+  private final long[] framesOfKind = new long[LoggedFrame.Kind.values().length];
+  private final String[] firstOfKind = new String[LoggedFrame.Kind.values().length];
 
   public SignalCsvWriter(CanDatabase database, OutputStream out) {
     this.database = database;
@@ -67,8 +70,16 @@ public final class SignalCsvWriter {
     out.flush();
   }
 
-  /** Writes the records of one frame of {@code log}; a frame the database lacks is counted. */
+  /**
+   * Writes the records of one frame of {@code log}; a frame the database lacks, or of another kind
+   * than a data frame, is counted.
+   */
   public void write(LoggedFrame logged, Path log) throws IOException {
+    if (!logged.isData()) {
+      int kind = logged.kind().ordinal();
+      if (framesOfKind[kind]++ == 0) firstOfKind[kind] = log + ":" + logged.line();
+      return;
+    }
     CanFrame frame = logged.frame();
     CanMessage message = database.findMessage(frame.id(), frame.extended());
     if (message == null) {
@@ -184,11 +195,26 @@ public final class SignalCsvWriter {
       lines.add("skipped " + count(unknownFrames, "frame") + " that the database does not know"
           + " (the first: " + firstUnknown + ")");
     }
+    for (LoggedFrame.Kind kind : LoggedFrame.Kind.values()) {
+      long n = framesOfKind[kind.ordinal()];
+      if (n == 0) continue;
+      lines.add("skipped " + count(n, kind.noun()) + whyNotDecoded(kind)
+          + " (the first: " + firstOfKind[kind.ordinal()] + ")");
+    }
     if (signalsPastEnd > 0) {
       lines.add("skipped " + count(signalsPastEnd, "signal") + " lying past the end of a frame"
           + " shorter than its message (the first: " + firstPastEnd + ")");
     }
     return lines;
+  }
+
+  private static String whyNotDecoded(LoggedFrame.Kind kind) {
+    return switch (kind) {
+      case REMOTE -> ": no data to decode";
+      case ERROR -> ": bus errors, not messages";
+      case FD -> ": decode reads classic CAN frames only";
+      case DATA -> throw new IllegalArgumentException("a data frame is decoded");
+    };
   }
 
   public long unknownFrames() { return unknownFrames; }

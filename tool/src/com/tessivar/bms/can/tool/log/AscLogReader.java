@@ -8,11 +8,13 @@ import java.util.Locale;
 import java.util.regex.Pattern;
 
 /**
- * Vector's ASC log, its classic CAN data frames: {@code 0.010100 1  18FF50E5x  Rx  d 4 11 22 33
- * 44}, after a header of {@code date}, {@code base hex|dec  timestamps absolute|relative} and
- * {@code Begin Triggerblock}. Measurement start, statistics and status lines carry no frame and
- * are passed over; every other event (CAN FD, remote and error frames, anything unknown) is a
- * line that cannot be replayed.
+ * Vector's ASC log: {@code 0.010100 1  18FF50E5x  Rx  d 4 11 22 33 44}, after a header of
+ * {@code date}, {@code base hex|dec  timestamps absolute|relative} and {@code Begin Triggerblock}.
+ * Besides classic CAN data frames it reads, as their kinds, remote frames ({@code Rx r}, perhaps
+ * with their length), error frames ({@code 1 ErrorFrame}) and CAN FD events ({@code CANFD 1 Rx
+ * 123 ...}, {@code CANFD 1 Rx ErrorFrame ...}), checking them up to their identifier. Measurement
+ * start, statistics and status lines carry no frame and are passed over; anything else is no line
+ * of an ASC log.
  */
 final class AscLogReader implements LogLineParser {
   private static final int MAX_DLC = 8;
@@ -25,6 +27,9 @@ final class AscLogReader implements LogLineParser {
   private static final Pattern DLC = Pattern.compile("[0-9A-Fa-f]");
   private static final Pattern HEX_BYTE = Pattern.compile("[0-9A-Fa-f]{1,2}");
   private static final Pattern DECIMAL_BYTE = Pattern.compile("[0-9]{1,3}");
+  private static final String ERROR_FRAME = "an error frame, which cannot be sent";
+
+  private record Identifier(int value, boolean extended) {}
 
   private final Path file;
   private int radix = 16;
@@ -58,9 +63,21 @@ final class AscLogReader implements LogLineParser {
     clockNanos = relativeTimes ? clockNanos + nanos : nanos;
     if (tokens.length < 2) throw LogProblem.at(file, lineNumber, "truncated line: no event");
     if (isPassedOver(tokens)) return null;
-    CanFrame frame = parseFrame(file, lineNumber, tokens, radix);
+    if (tokens[1].equalsIgnoreCase("CANFD")) return parseFdEvent(lineNumber, tokens);
+    return parseFrame(lineNumber, tokens);
+  }
+
+  /** The frame's entry, its offset from the log's first frame of any kind. */
+  private LoggedFrame logged(int lineNumber, String[] tokens, String channel, CanFrame frame) {
     if (firstNanos == null) firstNanos = clockNanos;
-    return new LoggedFrame(lineNumber, tokens[1], tokens[0], clockNanos - firstNanos, frame);
+    return new LoggedFrame(lineNumber, channel, tokens[0], clockNanos - firstNanos, frame);
+  }
+
+  private LoggedFrame notData(int lineNumber, String[] tokens, String channel,
+      LoggedFrame.Kind kind, String unsendable) {
+    if (firstNanos == null) firstNanos = clockNanos;
+    return LoggedFrame.notData(
+        lineNumber, channel, tokens[0], clockNanos - firstNanos, kind, unsendable);
   }
 
   /** Events that carry no frame: measurement start, bus statistics, chip status. */
@@ -80,50 +97,54 @@ final class AscLogReader implements LogLineParser {
     return new BigDecimal(text).movePointRight(9).longValueExact();
   }
 
-  private static CanFrame parseFrame(Path file, int lineNumber, String[] tokens, int radix)
-      throws UsageException {
-    if (tokens[1].equalsIgnoreCase("CANFD")) {
-      throw LogProblem.at(file, lineNumber, "a CAN FD frame; only classic CAN frames can be sent");
+  /**
+   * A CAN FD event, {@code TIME CANFD CHANNEL Rx|Tx ID [NAME] BRS ESI DLC LENGTH DATA...} or
+   * {@code TIME CANFD CHANNEL Rx|Tx ErrorFrame ...}: read up to its identifier, as the fields after
+   * it differ between the logger's versions.
+   */
+  private LoggedFrame parseFdEvent(int lineNumber, String[] tokens) throws UsageException {
+    if (tokens.length < 5) {
+      throw LogProblem.at(
+          file, lineNumber, "truncated line; expected TIME CANFD CHANNEL Rx|Tx ID|ErrorFrame ...");
     }
-    if (!CHANNEL.matcher(tokens[1]).matches()) {
+    String channel = tokens[2];
+    if (!CHANNEL.matcher(channel).matches()) {
       throw LogProblem.at(file, lineNumber,
-          "not a classic CAN frame ('" + tokens[1] + "' where the channel number belongs)");
+          "expected a channel number after CANFD, found '" + channel + "'");
+    }
+    checkDirection(lineNumber, tokens[3], "the channel");
+    if (tokens[4].equalsIgnoreCase("ErrorFrame")) {
+      return notData(lineNumber, tokens, channel, LoggedFrame.Kind.ERROR, ERROR_FRAME);
+    }
+    parseId(lineNumber, tokens[4]);
+    return notData(lineNumber, tokens, channel, LoggedFrame.Kind.FD,
+        "a CAN FD frame; only classic CAN frames can be sent");
+  }
+
+  private LoggedFrame parseFrame(int lineNumber, String[] tokens) throws UsageException {
+    String channel = tokens[1];
+    if (!CHANNEL.matcher(channel).matches()) {
+      throw LogProblem.at(file, lineNumber,
+          "not a classic CAN frame ('" + channel + "' where the channel number belongs)");
     }
     if (tokens.length > 2 && tokens[2].equalsIgnoreCase("ErrorFrame")) {
-      throw LogProblem.at(file, lineNumber, "an error frame, which cannot be sent");
+      return notData(lineNumber, tokens, channel, LoggedFrame.Kind.ERROR, ERROR_FRAME);
     }
     String truncated = "truncated line; expected TIME CHANNEL ID Rx|Tx d DLC DATA...";
     if (tokens.length < 5) throw LogProblem.at(file, lineNumber, truncated);
-    String idText = tokens[2];
-    boolean extended = idText.endsWith("x") || idText.endsWith("X");
-    if (extended) idText = idText.substring(0, idText.length() - 1);
-    Pattern digits = radix == 16 ? HEX_ID : DECIMAL_ID;
-    if (!digits.matcher(idText).matches()) {
-      throw LogProblem.at(file, lineNumber, "bad identifier '" + tokens[2] + "'");
-    }
-    long id = Long.parseLong(idText, radix);
-    String idProblem = CanFrame.idProblem(id, extended);
-    if (idProblem != null) {
-      throw LogProblem.at(file, lineNumber, "identifier " + tokens[2] + ": " + idProblem);
-    }
-    if (!tokens[3].equalsIgnoreCase("Rx") && !tokens[3].equalsIgnoreCase("Tx")) {
-      throw LogProblem.at(
-          file, lineNumber, "expected Rx or Tx after the identifier, found '" + tokens[3] + "'");
-    }
+    Identifier id = parseId(lineNumber, tokens[2]);
+    checkDirection(lineNumber, tokens[3], "the identifier");
     if (tokens[4].equalsIgnoreCase("r")) {
-      throw LogProblem.at(file, lineNumber, "a remote frame, which this library cannot send");
+      // Its length may follow, then statistics of the logger's own.
+      if (tokens.length > 5) parseDlc(lineNumber, tokens[5]);
+      return notData(lineNumber, tokens, channel, LoggedFrame.Kind.REMOTE,
+          "a remote frame, which this library cannot send");
     }
     if (!tokens[4].equalsIgnoreCase("d")) {
       throw LogProblem.at(file, lineNumber, "expected d (data frame), found '" + tokens[4] + "'");
     }
     if (tokens.length < 6) throw LogProblem.at(file, lineNumber, truncated);
-    if (!DLC.matcher(tokens[5]).matches()) {
-      throw LogProblem.at(file, lineNumber, "bad data length code '" + tokens[5] + "'");
-    }
-    int dlc = Integer.parseInt(tokens[5], 16);
-    if (dlc > MAX_DLC) {
-      throw LogProblem.at(file, lineNumber, "data length code " + dlc + " is above 8");
-    }
+    int dlc = parseDlc(lineNumber, tokens[5]);
     if (tokens.length < 6 + dlc) {
       throw LogProblem.at(file, lineNumber,
           "truncated line: data length code " + dlc + " but " + (tokens.length - 6)
@@ -139,6 +160,40 @@ final class AscLogReader implements LogLineParser {
       if (!wellFormed) throw LogProblem.at(file, lineNumber, "bad data byte '" + text + "'");
       data[i] = (byte) Integer.parseInt(text, radix);
     }
-    return new CanFrame((int) id, extended, data);
+    return logged(lineNumber, tokens, channel, new CanFrame(id.value(), id.extended(), data));
+  }
+
+  /** The identifier, in the log's base, x after an extended one. */
+  private Identifier parseId(int lineNumber, String text) throws UsageException {
+    boolean extended = text.endsWith("x") || text.endsWith("X");
+    String digitsText = extended ? text.substring(0, text.length() - 1) : text;
+    Pattern digits = radix == 16 ? HEX_ID : DECIMAL_ID;
+    if (!digits.matcher(digitsText).matches()) {
+      throw LogProblem.at(file, lineNumber, "bad identifier '" + text + "'");
+    }
+    long id = Long.parseLong(digitsText, radix);
+    String idProblem = CanFrame.idProblem(id, extended);
+    if (idProblem != null) {
+      throw LogProblem.at(file, lineNumber, "identifier " + text + ": " + idProblem);
+    }
+    return new Identifier((int) id, extended);
+  }
+
+  private void checkDirection(int lineNumber, String text, String after) throws UsageException {
+    if (!text.equalsIgnoreCase("Rx") && !text.equalsIgnoreCase("Tx")) {
+      throw LogProblem.at(
+          file, lineNumber, "expected Rx or Tx after " + after + ", found '" + text + "'");
+    }
+  }
+
+  private int parseDlc(int lineNumber, String text) throws UsageException {
+    if (!DLC.matcher(text).matches()) {
+      throw LogProblem.at(file, lineNumber, "bad data length code '" + text + "'");
+    }
+    int dlc = Integer.parseInt(text, 16);
+    if (dlc > MAX_DLC) {
+      throw LogProblem.at(file, lineNumber, "data length code " + dlc + " is above 8");
+    }
+    return dlc;
   }
 }

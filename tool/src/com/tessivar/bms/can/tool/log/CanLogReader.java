@@ -6,8 +6,10 @@ import java.util.Locale;
 
 /**
  * Reads a CAN log, candump's or Vector's ASC, one frame at a time, checking every line on the way:
- * a line that cannot be replayed fails with its file, line number and reason. Memory does not grow
- * with the log: a caller that must check the whole log before sending reads it twice.
+ * a malformed line fails with its file, line number and reason. Each frame says its kind: besides
+ * data frames, a real bus's log holds remote, error and CAN FD frames, which replay refuses and
+ * decode and plot skip. Memory does not grow with the log: a caller that must check the whole log
+ * before sending reads it twice.
  */
 public final class CanLogReader implements AutoCloseable {
   public enum Format { CANDUMP, ASC }
@@ -29,7 +31,10 @@ public final class CanLogReader implements AutoCloseable {
 
   public static CanLogReader open(Path file) throws UsageException { return open(file, file); }
 
-  /** The next frame in file order, every line before it checked; null at the end of the log. */
+  /**
+   * The next frame in file order, of any kind, every line before it checked; null at the end of
+   * the log.
+   */
   public LoggedFrame next() throws UsageException {
     for (String line = lines.next(); line != null; line = lines.next()) {
       if (parser == null) {

@@ -42,7 +42,7 @@ public final class SignalTraces {
     long last = Long.MIN_VALUE;
     try (CanLogReader reader = log.read()) {
       for (LoggedFrame logged = reader.next(); logged != null; logged = reader.next()) {
-        if (messageOf(database, logged.frame(), byMessage) == null) continue;
+        if (messageOf(database, logged, byMessage) == null) continue;
         first = Math.min(first, logged.offsetNanos());
         last = Math.max(last, logged.offsetNanos());
       }
@@ -70,7 +70,7 @@ public final class SignalTraces {
     }
     try (CanLogReader reader = log.read()) {
       for (LoggedFrame logged = reader.next(); logged != null; logged = reader.next()) {
-        CanMessage message = messageOf(database, logged.frame(), byMessage);
+        CanMessage message = messageOf(database, logged, byMessage);
         if (message == null) continue;
         byte[] data = logged.frame().data();
         double[] values = physical.get(message);
@@ -85,8 +85,14 @@ public final class SignalTraces {
     return traces;
   }
 
+  /**
+   * The wanted message {@code logged} is a frame of; null for any other, and for a frame that is
+   * no data frame (remote, error, CAN FD), which a real bus's log holds and carries no signal.
+   */
   private static CanMessage messageOf(
-      CanDatabase database, CanFrame frame, Map<CanMessage, ?> wanted) {
+      CanDatabase database, LoggedFrame logged, Map<CanMessage, ?> wanted) {
+    if (!logged.isData()) return null;
+    CanFrame frame = logged.frame();
     CanMessage message = database.findMessage(frame.id(), frame.extended());
     return message != null && wanted.containsKey(message) ? message : null;
   }

@@ -25,19 +25,22 @@ import org.w3c.dom.NodeList;
 
 /**
  * A plot from a log to a file: in SVG, one labelled range axis per unit and one legend entry per
- * signal (Batik writes text as text elements); in PNG, an image of the size asked for.
+ * signal (Batik writes text as text elements); in PNG, an image of the size asked for, each data
+ * frame of the signal's message one sample, the log's remote, error and CAN FD frames none.
  */
 class SignalPlotTest {
-  private static final String DATABASE = "" "
-      BO_ 800 State : 4 BMS SG_ StateOfCharge : 0
-      | 16 @1 + (0.1, 0)[0 | 100] "%" VCU SG_ ContactorState : 24
-      | 3 @1 + (1, 0)[0 | 4] "" VCU BO_ 769 Cells : 4 BMS SG_ Cell1Voltage : 0
-      | 16 @1 + (0.001, 0)[0 | 5] "V" VCU SG_ Cell2Voltage : 16
-      | 16 @1 + (0.001, 0)[0 | 5] "V" VCU BO_ 784 Other : 1 BMS SG_ Unused : 0
-      | 8 @1
-          + (1, 0)[0 | 0] "" VCU "" ";
+  private static final String DATABASE = """
+      BO_ 800 State: 4 BMS
+       SG_ StateOfCharge : 0|16@1+ (0.1,0) [0|100] "%" VCU
+       SG_ ContactorState : 24|3@1+ (1,0) [0|4] "" VCU
+      BO_ 769 Cells: 4 BMS
+       SG_ Cell1Voltage : 0|16@1+ (0.001,0) [0|5] "V" VCU
+       SG_ Cell2Voltage : 16|16@1+ (0.001,0) [0|5] "V" VCU
+      BO_ 784 Other: 1 BMS
+       SG_ Unused : 0|8@1+ (1,0) [0|0] "" VCU
+      """;
 
-          @TempDir Path folder;
+  @TempDir Path folder;
 
   private Path log() throws Exception {
     StringBuilder log = new StringBuilder();
@@ -48,6 +51,13 @@ class SignalPlotTest {
           "(1700000000.%06d) can0 320#%02X%02X0002%n", i * 1000, soc & 0xFF, soc >> 8));
       log.append(String.format("(1700000000.%06d) can0 301#%02X%02X%02X%02X%n", i * 1000 + 500,
           cell & 0xFF, cell >> 8, (cell + 10) & 0xFF, (cell + 10) >> 8));
+      if (i % 100 == 50) {
+        // A real bus's log holds remote, error and CAN FD frames too: none is a sample.
+        log.append(String.format("(1700000000.%06d) can0 320#R%n", i * 1000 + 600));
+        log.append(String.format(
+            "(1700000000.%06d) can0 20000080#0000000000000000%n", i * 1000 + 700));
+        log.append(String.format("(1700000000.%06d) can0 320##10102%n", i * 1000 + 800));
+      }
     }
     return Files.writeString(folder.resolve("bms.log"), log);
   }
