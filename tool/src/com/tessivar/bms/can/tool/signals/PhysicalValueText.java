@@ -12,6 +12,8 @@ public final class PhysicalValueText {
   /** A double's digits are unique up to 15 significant ones; 17 always suffice. */
   private static final int ALWAYS_UNIQUE_DIGITS = 15;
   private static final int ALWAYS_ENOUGH_DIGITS = 17;
+  private static final double SHORT_DECIMAL_LIMIT = 1e15;
+  private static final double[] POWERS_OF_TEN = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
   private PhysicalValueText() {}
 
@@ -20,12 +22,52 @@ public final class PhysicalValueText {
     if (Double.isInfinite(value)) return value > 0 ? "Infinity" : "-Infinity";
     // Raw 0 times a negative factor is -0.0; "0" reads back as a value equal to it.
     if (value == 0) return "0";
+    String shortDecimal = shortDecimal(value);
+    if (shortDecimal != null) return shortDecimal;
+    return slow(value);
+  }
+
+  /** Without the shortcut of {@link #shortDecimal}: what it must agree with. */
+  static String slow(double value) {
     String fromJdk = Double.toString(value);
     if (isShortPlain(fromJdk)) {
       // What the BigDecimal path below gives, without its cost (decode writes a value per signal).
       return fromJdk.endsWith(".0") ? fromJdk.substring(0, fromJdk.length() - 2) : fromJdk;
     }
     return shortest(value).stripTrailingZeros().toPlainString();
+  }
+
+  /**
+   * Most physical values are short decimals, m / 10^s with a few decimals s: the first s whose m
+   * reads back as the value gives the fewest digits. Below 10^15 no two such decimals share a
+   * double, so that text is the shortest, and it has no trailing zero (m / 10 would have read back
+   * one decimal earlier). Null when the value is no such decimal.
+   */
+  private static String shortDecimal(double value) {
+    for (int decimals = 0; decimals < POWERS_OF_TEN.length; decimals++) {
+      double power = POWERS_OF_TEN[decimals];
+      double units = Math.rint(value * power);
+      if (Math.abs(units) >= SHORT_DECIMAL_LIMIT) return null;
+      // Both exact doubles, so the quotient is the double nearest to the decimal units / 10^s.
+      if (units / power == value) return plain((long) units, decimals);
+    }
+    return null;
+  }
+
+  private static String plain(long units, int decimals) {
+    String digits = Long.toString(Math.abs(units));
+    StringBuilder text = new StringBuilder(digits.length() + decimals + 3);
+    if (units < 0) text.append('-');
+    int integerDigits = digits.length() - decimals;
+    if (integerDigits <= 0) {
+      text.append("0.");
+      for (int i = integerDigits; i < 0; i++) text.append('0');
+      text.append(digits);
+    } else {
+      text.append(digits, 0, integerDigits);
+      if (decimals > 0) text.append('.').append(digits, integerDigits, digits.length());
+    }
+    return text.toString();
   }
 
   /**
