@@ -10,6 +10,8 @@
 #        HEAP=-Xmx32m bash bench/replay-memory.sh ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/build-tree.sh
+source bench/build-tree.sh
 
 build_dir=${1:-build-bench}
 frames=${2:-10000000}
@@ -22,19 +24,8 @@ if [ ! -x /usr/bin/time ]; then
   exit 2
 fi
 
-mkdir -p "$build_dir"
-build_log="$build_dir/replay-memory-build.log"
-echo "bench/replay-memory.sh: building in $build_dir..."
-# A tree configured before keeps its configuration; a new one is a Release tree.
-configure=(cmake -S . -B "$build_dir")
-[ -f "$build_dir/CMakeCache.txt" ] || configure+=(-DCMAKE_BUILD_TYPE=Release)
-if ! { "${configure[@]}" &&
-  cmake --build "$build_dir" -j 2 --target velmora_can_tool velmora_frame_receiver; } \
-  >"$build_log" 2>&1; then
-  tail -30 "$build_log" >&2
-  echo "bench/replay-memory.sh: the build failed (full log: $build_log); fix it and run again" >&2
-  exit 2
-fi
+build_bench_tree bench/replay-memory.sh "$build_dir" replay-memory "-DCMAKE_BUILD_TYPE=Release" \
+  velmora_can_tool velmora_frame_receiver
 launcher=$build_dir/tool/velmora-can
 receiver=$build_dir/tool/tests/velmora_frame_receiver
 

@@ -33,6 +33,15 @@ public final class CanSignal {
   final int line;
   /** Byte after the last one the signal touches: the frame must be at least this long. */
   final int endByte;
+  /**
+   * The signal read as one word: its bytes from {@link #windowStart}, {@link #windowBytes} of them
+   * (0 when they are more than 8), in its byte order; the value is the word shifted right by
+   * {@link #windowShift} and masked to its length.
+   */
+  private final int windowStart;
+  private final int windowBytes;
+  private final int windowShift;
+  private final long valueMask;
 
   SignalValueType valueType = SignalValueType.INTEGER;
   final TreeMap<Long, String> valueLabels = new TreeMap<>();
@@ -65,6 +74,16 @@ public final class CanSignal {
     this.multiplexerValue = multiplexerValue;
     this.line = line;
     this.endByte = computeEndByte(startBit, length, byteOrder);
+    this.windowStart = startBit >>> 3;
+    int bytes = endByte - windowStart;
+    this.windowBytes = endByte > 0 && bytes <= 8 ? bytes : 0;
+    // Intel: the word is little endian and the signal starts at its start bit's place in the first
+    // byte. Motorola: big endian, the start bit is the most significant, so the signal's lowest bit
+    // lies length - 1 places below it.
+    this.windowShift = byteOrder == ByteOrder.INTEL
+        ? startBit & 7
+        : (bytes - 1) * 8 + (startBit & 7) - (length - 1);
+    this.valueMask = length >= 64 ? -1L : (1L << length) - 1;
   }
 
   /**
@@ -202,7 +221,9 @@ public final class CanSignal {
    */
   public long extractRaw(byte[] data, int dataOffset) {
     long bits;
-    if (byteOrder == ByteOrder.INTEL) {
+    if (windowBytes > 0) {
+      bits = readWindow(data, dataOffset + windowStart);
+    } else if (byteOrder == ByteOrder.INTEL) {
       bits = 0;
       int position = startBit;
       int done = 0;
@@ -232,6 +253,21 @@ public final class CanSignal {
       bits = (bits << (64 - length)) >> (64 - length);
     }
     return bits;
+  }
+
+  /** The signal's bits from its window of at most 8 bytes starting at {@code at}. */
+  private long readWindow(byte[] data, int at) {
+    long word = 0;
+    if (byteOrder == ByteOrder.INTEL) {
+      for (int i = windowBytes - 1; i >= 0; i--) {
+        word = (word << 8) | (data[at + i] & 0xFF);
+      }
+    } else {
+      for (int i = 0; i < windowBytes; i++) {
+        word = (word << 8) | (data[at + i] & 0xFF);
+      }
+    }
+    return (word >>> windowShift) & valueMask;
   }
 
   /** Puts a raw value's low {@code length} bits into a frame's data, leaving the other bits. */

@@ -103,9 +103,9 @@ public final class SignalCsvWriter {
       known.updateTexts(i);
       put(prefix, prefixLength);
       put(known.signalFields[i]);
-      put(known.lastRawText[i]);
+      put(known.lastRawText[i], known.lastRawLength[i]);
       put((byte) ',');
-      put(known.lastValueText[i]);
+      put(known.lastValueText[i], known.lastValueLength[i]);
       put(known.unitFields[i]);
       put(known.lastLabelField[i]);
       put(RECORD_END);
@@ -238,18 +238,30 @@ public final class SignalCsvWriter {
     return new String(idDigits, 0, idDigits(frame), StandardCharsets.US_ASCII);
   }
 
-  /** A long's decimal digits, as Long.toString writes them, in ASCII. */
-  static byte[] digits(long value) {
-    if (value == Long.MIN_VALUE) return bytes(Long.toString(value));
-    byte[] text = new byte[20];
-    int at = text.length;
-    long rest = Math.abs(value);
-    do {
-      text[--at] = (byte) ('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-    if (value < 0) text[--at] = '-';
-    return Arrays.copyOfRange(text, at, text.length);
+  /** A long's decimal digits at the start of {@code into} (24 bytes or more); their length. */
+  static int digitsInto(long value, byte[] into) {
+    int at = PhysicalValueText.SHORT_TEXT_ROOM;
+    // Negative all the way, so that Long.MIN_VALUE needs no case of its own; an int's division
+    // is the cheaper one, and most raw values fit it.
+    if (value > Integer.MIN_VALUE && value < Integer.MAX_VALUE) {
+      int rest = (int) value;
+      if (rest > 0) rest = -rest;
+      do {
+        into[--at] = (byte) ('0' - rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+    } else {
+      long rest = value;
+      if (rest > 0) rest = -rest;
+      do {
+        into[--at] = (byte) ('0' - rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+    }
+    if (value < 0) into[--at] = '-';
+    int length = PhysicalValueText.SHORT_TEXT_ROOM - at;
+    System.arraycopy(into, at, into, 0, length);
+    return length;
   }
 
   /** One message's fields as UTF-8, its decode arrays, and each signal's last value texts. */
@@ -270,8 +282,12 @@ public final class SignalCsvWriter {
     final double[] physical;
     // The texts of each signal's raw value seen last; a log repeats values far more than not.
     final long[] lastRaw;
+    // Reused buffers: a value's text is written over the last one, no allocation per change.
     final byte[][] lastRawText;
+    final int[] lastRawLength;
     final byte[][] lastValueText;
+    final int[] lastValueLength;
+    final boolean[] textsKnown;
     final byte[][] lastLabelField;
 
     MessageColumns(CanMessage message) {
@@ -294,8 +310,11 @@ public final class SignalCsvWriter {
       raw = new long[n];
       physical = new double[n];
       lastRaw = new long[n];
-      lastRawText = new byte[n][];
-      lastValueText = new byte[n][];
+      lastRawText = new byte[n][PhysicalValueText.SHORT_TEXT_ROOM];
+      lastRawLength = new int[n];
+      lastValueText = new byte[n][PhysicalValueText.SHORT_TEXT_ROOM];
+      lastValueLength = new int[n];
+      textsKnown = new boolean[n];
       lastLabelField = new byte[n][];
     }
 
@@ -323,20 +342,39 @@ public final class SignalCsvWriter {
       return true;
     }
 
+    /** Puts {@code text} into buffers[i], growing it if the text is longer; its length. */
+    private static int copyInto(byte[] text, byte[][] buffers, int i) {
+      if (buffers[i].length < text.length) buffers[i] = new byte[text.length];
+      System.arraycopy(text, 0, buffers[i], 0, text.length);
+      return text.length;
+    }
+
     /** Makes the raw, value and label texts of signal i those of its raw value just decoded. */
     void updateTexts(int i) {
       long value = raw[i];
-      if (lastRawText[i] != null && lastRaw[i] == value) return;
+      if (textsKnown[i] && lastRaw[i] == value) return;
+      textsKnown[i] = true;
       lastRaw[i] = value;
       CanSignal signal = signals[i];
       boolean integer = signal.valueType() == SignalValueType.INTEGER;
-      lastRawText[i] = integer && (signal.isSigned() || value >= 0) ? digits(value)
-                                                                    : bytes(signal.rawText(value));
+      if (integer && (signal.isSigned() || value >= 0)) {
+        lastRawLength[i] = digitsInto(value, lastRawText[i]);
+      } else {
+        lastRawLength[i] = copyInto(bytes(signal.rawText(value)), lastRawText, i);
+      }
       // An integer that is its own physical value (factor 1, offset 0, within a double's exact
       // range) is written as its digits, which is what PhysicalValueText gives it.
       boolean ownValue =
           integer && Math.abs(value) <= EXACT_DOUBLE_INTEGER && physical[i] == (double) value;
-      lastValueText[i] = ownValue ? lastRawText[i] : bytes(PhysicalValueText.of(physical[i]));
+      if (ownValue) {
+        System.arraycopy(lastRawText[i], 0, lastValueText[i], 0, lastRawLength[i]);
+        lastValueLength[i] = lastRawLength[i];
+      } else {
+        int length = PhysicalValueText.asciiInto(physical[i], lastValueText[i]);
+        lastValueLength[i] = length >= 0
+            ? length
+            : copyInto(bytes(PhysicalValueText.of(physical[i])), lastValueText, i);
+      }
       Map<Long, byte[]> labels = labelFields.get(i);
       byte[] label = labels.isEmpty() ? null : labels.get(value);
       lastLabelField[i] = label == null ? EMPTY : label;

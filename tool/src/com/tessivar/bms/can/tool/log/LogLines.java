@@ -51,23 +51,32 @@ final class LogLines implements AutoCloseable {
         if (!started) return null;
         break;
       }
-      byte b = buffer[position++];
       if (skipLineFeed) {
         skipLineFeed = false;
-        if (b == '\n') continue;
+        if (buffer[position] == '\n') {
+          position++;
+          continue;
+        }
       }
       started = true;
-      if (b == '\n') break;
-      if (b == '\r') {
-        skipLineFeed = true;
-        break;
-      }
-      if (length == MAX_LINE_LENGTH) {
+      // The rest of the line in this buffer, copied at once: a log has a million lines.
+      int end = position;
+      while (end < limit && buffer[end] != '\n' && buffer[end] != '\r') end++;
+      int count = end - position;
+      if (length + count > MAX_LINE_LENGTH) {
         throw LogProblem.at(shownAs, number + 1,
             "a line longer than " + MAX_LINE_LENGTH + " characters: not a CAN log");
       }
-      if (length == line.length) line = Arrays.copyOf(line, Math.min(2 * length, MAX_LINE_LENGTH));
-      line[length++] = b;
+      if (length + count > line.length) {
+        line = Arrays.copyOf(line, Math.min(Math.max(2 * line.length, length + count),
+                                       MAX_LINE_LENGTH));
+      }
+      System.arraycopy(buffer, position, line, length, count);
+      length += count;
+      position = end;
+      if (end == limit) continue;
+      skipLineFeed = buffer[position++] == '\r';
+      break;
     }
     number++;
     return new String(line, 0, length, StandardCharsets.ISO_8859_1);

@@ -2,6 +2,8 @@ package com.tessivar.bms.can.tool.signals;
 
 import java.math.BigDecimal;
 import java.math.MathContext;
+import java.nio.charset.StandardCharsets;
+import java.util.Arrays;
 
 /**
  * A physical value as plain decimal text: the shortest digits that read back as the same double,
@@ -16,6 +18,55 @@ public final class PhysicalValueText {
   private static final double[] POWERS_OF_TEN = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
   private PhysicalValueText() {}
+
+  /** Room that {@link #asciiInto} needs for any short decimal. */
+  public static final int SHORT_TEXT_ROOM = 24;
+
+  /** {@link #of} as ASCII bytes. */
+  public static byte[] asciiOf(double value) {
+    byte[] text = new byte[SHORT_TEXT_ROOM];
+    int length = asciiInto(value, text);
+    if (length < 0) return of(value).getBytes(StandardCharsets.US_ASCII);
+    return Arrays.copyOf(text, length);
+  }
+
+  /**
+   * {@link #of} as ASCII bytes at the start of {@code into} (at least {@link #SHORT_TEXT_ROOM}
+   * long), for writers of bytes that keep no String; its length, or -1 when the value is no short
+   * decimal and {@link #of} must write it.
+   */
+  public static int asciiInto(double value, byte[] into) {
+    if (value == 0) {
+      into[0] = '0';
+      return 1;
+    }
+    if (Double.isNaN(value) || Double.isInfinite(value)) return -1;
+    for (int decimals = 0; decimals < POWERS_OF_TEN.length; decimals++) {
+      double power = POWERS_OF_TEN[decimals];
+      double units = Math.rint(value * power);
+      if (Math.abs(units) >= SHORT_DECIMAL_LIMIT) return -1;
+      if (units / power == value) return plainAscii((long) units, decimals, into);
+    }
+    return -1;
+  }
+
+  /** units / 10^decimals in plain ASCII digits, as {@link #plain} writes it; its length. */
+  private static int plainAscii(long units, int decimals, byte[] into) {
+    // Written from the end of the room, then moved to its start.
+    int at = SHORT_TEXT_ROOM;
+    long rest = Math.abs(units);
+    int written = 0;
+    do {
+      into[--at] = (byte) ('0' + rest % 10);
+      rest /= 10;
+      if (++written == decimals) into[--at] = '.';
+    } while (rest != 0 || written < decimals);
+    if (written == decimals) into[--at] = '0';
+    if (units < 0) into[--at] = '-';
+    int length = SHORT_TEXT_ROOM - at;
+    System.arraycopy(into, at, into, 0, length);
+    return length;
+  }
 
   public static String of(double value) {
     if (Double.isNaN(value)) return "NaN";

@@ -19,6 +19,16 @@ import org.junit.jupiter.params.provider.CsvSource;
  * whole command on logs: check_decode.sh).
  */
 class SignalCsvWriterTest {
+  /** Raw values as Long.toString writes them, across the int and long paths. */
+  @ParameterizedTest(name = "{0}")
+  @CsvSource({"0", "7", "-1", "2147483646", "-2147483647", "2147483647", "-2147483648",
+      "2147483648", "-9223372036854775808", "9223372036854775807"})
+  void rawDigitsAreThoseOfLongToString(long value) {
+    byte[] into = new byte[PhysicalValueText.SHORT_TEXT_ROOM];
+    int length = SignalCsvWriter.digitsInto(value, into);
+    assertEquals(Long.toString(value), new String(into, 0, length, StandardCharsets.US_ASCII));
+  }
+
   @Test
   void fieldsAreQuotedOnlyWhereRfc4180WantsIt() {
     String[][] table = {

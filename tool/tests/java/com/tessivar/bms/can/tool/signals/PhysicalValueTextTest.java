@@ -2,10 +2,11 @@ package com.tessivar.bms.can.tool.signals;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
+import java.nio.charset.StandardCharsets;
 import java.util.Random;
 import org.junit.jupiter.api.Test;
 
-/** The short-decimal shortcut must give exactly what the general path gives. */
+/** The short-decimal shortcuts, text and bytes, must give exactly what the general path gives. */
 class PhysicalValueTextTest {
   @Test
   void theShortcutAgreesWithTheGeneralPath() {
@@ -31,6 +32,8 @@ class PhysicalValueTextTest {
       }
       String expected = value == 0 ? "0" : PhysicalValueText.slow(value);
       assertEquals(expected, PhysicalValueText.of(value), "for " + value);
+      assertEquals(expected,
+          new String(PhysicalValueText.asciiOf(value), StandardCharsets.US_ASCII), "for " + value);
       assertEquals(value, Double.parseDouble(expected), 0, expected);
     }
   }
