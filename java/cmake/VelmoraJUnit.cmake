@@ -15,6 +15,7 @@
 include_guard(DIRECTORY)
 
 find_package(Java 17 REQUIRED COMPONENTS Runtime Development)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/JarFiles.cmake)
 
 set(VELMORA_JUNIT_CONSOLE_JAR "/usr/share/java/junit-platform-console-standalone.jar"
     CACHE FILEPATH "JUnit 5 console launcher (Debian package junit5)")
@@ -50,14 +51,7 @@ function(velmora_add_junit_suite name)
   endif()
 
   # The JVM runs on the build host (never a cross build), so ':' separates path entries.
-  set(class_path_entries "")
-  foreach(jar IN LISTS arg_JARS)
-    if(TARGET ${jar})
-      list(APPEND class_path_entries "$<TARGET_PROPERTY:${jar},JAR_FILE>")
-    else()
-      list(APPEND class_path_entries "${jar}")
-    endif()
-  endforeach()
+  velmora_jar_files(class_path_entries ${arg_JARS})
   string(JOIN ":" class_path ${class_path_entries})
   string(JOIN ":" library_path ${arg_LIBRARY_DIRS})
 
