@@ -115,13 +115,13 @@ public final class DemoCommand implements Callable<Integer> {
               receiver.number(), RECEIVE_TIMEOUT_MS, sent, sender.number(), receiver.number());
           break;
         }
-        CanFrame frame = DatabaseLength.restore(arrived, database);
+        CanMessage message = database.findMessage(arrived.id(), arrived.extended());
+        CanFrame frame = DatabaseLength.restore(arrived, message);
         String line = frame.toDumpLine(receiver.number());
         if (!frame.equals(sent)) {
           out.printf("%s  differs from the frame sent, %s%n", line, sent);
           break;
         }
-        CanMessage message = database.findMessage(frame.id(), frame.extended());
         if (message == null) {
           out.printf("%s  is no message of %s%n", line, DATABASE);
           break;

@@ -96,8 +96,8 @@ public final class DumpCommand implements Callable<Integer> {
         }
         CanMessage message = null;
         if (database != null) {
-          frame = DatabaseLength.restore(frame, database);
           message = database.findMessage(frame.id(), frame.extended());
+          frame = DatabaseLength.restore(frame, message);
         }
         if (logWriter != null) logWriter.write(channel.number(), frame);
         context.out.println(frame.toDumpLine(channel.number()));

@@ -120,20 +120,17 @@ public final class SignalCsvWriter {
     int idLength = idDigits(frame);
     int length = timeLength + channel.length + idLength + messageField.length + 4;
     if (prefix.length < length) prefix = new byte[length];
-    int at = 0;
-    System.arraycopy(timeBytes, 0, prefix, at, timeLength);
-    at += timeLength;
-    prefix[at++] = ',';
-    System.arraycopy(channel, 0, prefix, at, channel.length);
-    at += channel.length;
-    prefix[at++] = ',';
-    System.arraycopy(idDigits, 0, prefix, at, idLength);
-    at += idLength;
-    prefix[at++] = ',';
-    System.arraycopy(messageField, 0, prefix, at, messageField.length);
-    at += messageField.length;
-    prefix[at++] = ',';
-    return at;
+    int at = prefixField(0, timeBytes, timeLength);
+    at = prefixField(at, channel, channel.length);
+    at = prefixField(at, idDigits, idLength);
+    return prefixField(at, messageField, messageField.length);
+  }
+
+  /** A field and its comma into {@link #prefix} at {@code at}; where the next one goes. */
+  private int prefixField(int at, byte[] field, int length) {
+    System.arraycopy(field, 0, prefix, at, length);
+    prefix[at + length] = ',';
+    return at + length + 1;
   }
 
   private byte[] channelField(String source) {

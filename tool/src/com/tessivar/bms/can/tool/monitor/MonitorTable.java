@@ -73,9 +73,10 @@ public final class MonitorTable {
 
   /** Counts a frame that channel {@code channel} received at {@code nanos} (monotonic). */
   public void add(int channel, CanFrame frame, long nanos) {
-    if (database != null) frame = DatabaseLength.restore(frame, database);
     Row row = rows.computeIfAbsent(
         new Key(frame.id(), frame.extended(), channel), key -> newRow(key.id(), key.extended()));
+    // The row looked its message up once; a frame of it takes the message's length.
+    frame = DatabaseLength.restore(frame, row.message);
     row.previous = row.data;
     row.data = frame.data();
     if (row.message != null) {

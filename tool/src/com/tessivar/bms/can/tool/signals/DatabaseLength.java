@@ -1,6 +1,5 @@
 package com.tessivar.bms.can.tool.signals;
 
-import com.tessivar.bms.can.dbc.CanDatabase;
 import com.tessivar.bms.can.dbc.CanMessage;
 import com.tessivar.bms.can.tool.bus.CanFrame;
 import java.util.Arrays;
@@ -19,11 +18,11 @@ public final class DatabaseLength {
   private DatabaseLength() {}
 
   /**
-   * {@code frame} at its message's length, or unchanged when the database does not know it. Bytes
-   * past that length that are not 0xFF are kept: the frame really was longer than the file says.
+   * {@code frame} at the length of {@code message}, the database's message for it (the caller
+   * looks it up once, for this and for decoding), or unchanged when that is null. Bytes past that
+   * length that are not 0xFF are kept: the frame really was longer than the file says.
    */
-  public static CanFrame restore(CanFrame frame, CanDatabase database) {
-    CanMessage message = database.findMessage(frame.id(), frame.extended());
+  public static CanFrame restore(CanFrame frame, CanMessage message) {
     if (message == null) return frame;
     byte[] data = frame.data();
     int length = data.length;

@@ -30,7 +30,9 @@ class DatabaseLengthTest {
           })
   void
   frameTakesItsMessagesLength(String received, String restored) throws Exception {
+    CanFrame frame = CanFrame.parse(received);
     assertEquals(CanFrame.parse(restored),
-        DatabaseLength.restore(CanFrame.parse(received), SignalFixture.database()));
+        DatabaseLength.restore(
+            frame, SignalFixture.database().findMessage(frame.id(), frame.extended())));
   }
 }
